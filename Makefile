@@ -1,0 +1,54 @@
+# Two commands for a new player or developer:
+#   make run    installs what the game needs, builds it and plays (headless: a short run and a screenshot)
+#   make test   installs what building and testing need, builds and runs the whole suite
+# and for developers: make bench, make sanitize, make fuzz, make assets.
+
+BUILD      ?= build
+JOBS       ?= $(shell nproc)
+XVFB       := xvfb-run -a -s "-screen 0 1280x720x24"
+SCREENSHOT ?= $(CURDIR)/$(BUILD)/quorvel-screenshot.png
+HEADLESS_FRAMES ?= 300
+
+.PHONY: all deps build run test bench sanitize assets clean
+
+all: build
+
+deps:
+	@sh tools/install-deps.sh
+
+$(BUILD)/Makefile: CMakeLists.txt
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+	cmake --build $(BUILD) -j$(JOBS)
+
+run: build
+	@if [ -n "$$DISPLAY" ]; then \
+		./$(BUILD)/quorvel; \
+	else \
+		echo "No display found: running $(HEADLESS_FRAMES) frames on a virtual display without sound, screenshot at $(SCREENSHOT)"; \
+		ALSOFT_DRIVERS=null $(XVFB) ./$(BUILD)/quorvel --frames $(HEADLESS_FRAMES) --screenshot $(SCREENSHOT); \
+	fi
+
+test: build
+	cd $(BUILD) && ALSOFT_DRIVERS=null $(XVFB) ctest --output-on-failure -j$(JOBS)
+
+bench: deps
+	@cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BENCH=ON -DQUORVEL_TESTS=OFF > /dev/null
+	cmake --build $(BUILD)-bench -j$(JOBS)
+	ALSOFT_DRIVERS=null $(XVFB) sh bench/run.sh $(BUILD)-bench
+
+sanitize: deps
+	@cmake -S . -B $(BUILD)-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON > /dev/null
+	cmake --build $(BUILD)-sanitize -j$(JOBS)
+	cd $(BUILD)-sanitize && ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0 $(XVFB) ctest --output-on-failure -j$(JOBS)
+
+assets:
+	@sh tools/install-deps.sh --tools
+	python3 tools/make_level.py
+	python3 tools/make_textures.py
+	sh tools/make_sounds.sh
+
+clean:
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-sanitize

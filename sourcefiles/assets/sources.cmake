@@ -1,0 +1,3 @@
+# Sources of the assets subsystem.
+list(APPEND QUORVEL_SOURCES
+)

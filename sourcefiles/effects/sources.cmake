@@ -1,0 +1,3 @@
+# Sources of the effects subsystem.
+list(APPEND QUORVEL_SOURCES
+)

@@ -1,0 +1,3 @@
+# Sources of the flow subsystem.
+list(APPEND QUORVEL_SOURCES
+)

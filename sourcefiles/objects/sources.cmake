@@ -1,0 +1,3 @@
+# Sources of the objects subsystem.
+list(APPEND QUORVEL_SOURCES
+)

@@ -1,0 +1,88 @@
+// Reads the settings file into the game state.
+//
+// A setting line is the key at the very start of the line, one separator character and the
+// value up to the end of the line. Keys are found anywhere in a line, tested in a fixed order,
+// and the value is always taken at the key's fixed offset from the start of the line; the last
+// occurrence of a key wins and every occurrence is echoed.
+#include "Config.h"
+
+#include "GameState.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <fstream>
+#include <iostream>
+
+namespace {
+
+constexpr const char* configPath = "Quorvel/config.txt";
+
+enum class ValueKind { Integer, Boolean };
+
+// atoi's reading (leading white space, an optional sign, digits up to the first other character,
+// 0 without digits), with out-of-range numbers held at the nearest int instead of overflowing.
+int parseInteger(const std::string& text)
+{
+    const long value = std::strtol(text.c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp<long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+struct Setting {
+    const char* key;
+    ValueKind kind;
+    const char* echo;
+    void* field;
+};
+
+} // namespace
+
+void loadConfig()
+{
+    loadConfig(configPath);
+}
+
+void loadConfig(const std::string& path)
+{
+    GameState* state = GameState::getInstance();
+    std::cout << "------LOAD CONFIG------" << std::endl;
+
+    const Setting settings[] = {
+        {"width", ValueKind::Integer, "Width: ", &state->width},
+        {"height", ValueKind::Integer, "Height: ", &state->height},
+        {"fullscreen", ValueKind::Boolean, "Fullscreen: ", &state->fullscreen},
+        {"debug", ValueKind::Boolean, "DebugMode: ", &state->debugMode},
+        {"loadBinaries", ValueKind::Boolean, "Load Binaries: ", &state->loadBinaries},
+    };
+
+    std::ifstream file(path);
+    if (!file.is_open()) {
+        // The game still starts, windowed at 1280 x 720 with the mesh cache.
+        std::cout << "config: " << path << ": cannot be opened, using the default settings" << std::endl;
+        return;
+    }
+
+    std::string line;
+    while (std::getline(file, line)) {
+        for (const Setting& setting : settings) {
+            const std::string key = setting.key;
+            if (line.find(key) == std::string::npos)
+                continue;
+            // The value starts one separator character after a key standing at the line's start.
+            const std::size_t offset = key.size() + 1;
+            if (line.size() >= offset) {
+                const std::string value = line.substr(offset);
+                if (setting.kind == ValueKind::Integer) {
+                    const int number = parseInteger(value);
+                    *static_cast<int*>(setting.field) = number;
+                    std::cout << setting.echo << number << std::endl;
+                } else {
+                    *static_cast<bool*>(setting.field) = value == "true";
+                    std::cout << setting.echo << value << std::endl;
+                }
+            }
+            // A line that holds a key but ends before its value has nothing to take: ignored.
+            break;
+        }
+    }
+}

@@ -1,0 +1,11 @@
+// Reads the settings file "Quorvel/config.txt" into the game state.
+#pragma once
+
+#include <string>
+
+// Reads the settings file at the start of the program (creating the game state, and with it the
+// physics world) and echoes every setting it finds.
+void loadConfig();
+
+// The same, from any file; the game always reads "Quorvel/config.txt".
+void loadConfig(const std::string& path);

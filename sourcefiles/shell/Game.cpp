@@ -1,0 +1,149 @@
+// Start-up, the frame loop and shut-down.
+#include "Game.h"
+
+#include "Config.h"
+#include "Fatal.h"
+#include "GameState.h"
+#include "Platform.h"
+#include "Screenshot.h"
+
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+constexpr int maxSubSteps = 10;
+constexpr float fixedTimeStep = 1.0f / 60.0f;
+
+} // namespace
+
+void initGlfw()
+{
+    if (!glfwInit())
+        fatalError("Failed to init glfw");
+    if (GameState::getInstance()->fullscreen)
+        glfwWindowHint(GLFW_REFRESH_RATE, 60);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    // The physics debug lines use fixed-function calls, which only this profile keeps.
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_COMPAT_PROFILE);
+}
+
+void openWindow()
+{
+    GameState* state = GameState::getInstance();
+    GLFWmonitor* monitor = state->fullscreen ? glfwGetPrimaryMonitor() : nullptr;
+    window = glfwCreateWindow(state->width, state->height, "Quorvel, initializing!", monitor, nullptr);
+    if (!window) {
+        glfwTerminate();
+        fatalError("Failed to open window");
+    }
+    glfwMakeContextCurrent(window);
+}
+
+void initGlew()
+{
+    glewExperimental = GL_TRUE;
+    // The vertex-array and mipmap entry points come straight from the window library, so they
+    // are there even where the extension loader would miss them.
+    glGenVertexArrays = reinterpret_cast<PFNGLGENVERTEXARRAYSPROC>(glfwGetProcAddress("glGenVertexArrays"));
+    glBindVertexArray = reinterpret_cast<PFNGLBINDVERTEXARRAYPROC>(glfwGetProcAddress("glBindVertexArray"));
+    glDeleteVertexArrays = reinterpret_cast<PFNGLDELETEVERTEXARRAYSPROC>(glfwGetProcAddress("glDeleteVertexArrays"));
+    glGenerateMipmap = reinterpret_cast<PFNGLGENERATEMIPMAPPROC>(glfwGetProcAddress("glGenerateMipmap"));
+    const GLenum result = glewInit();
+    // GLEW 2.2 cannot tell a GLX context apart when the display lacks it; that is not a failure
+    // of the entry points.
+    if (result != GLEW_OK && result != GLEW_ERROR_NO_GLX_DISPLAY)
+        fatalError("Failed to initialize glew");
+    while (glGetError() != GL_NO_ERROR) {
+        // glewInit can leave an error behind on core-capable drivers; it is not the game's.
+    }
+    GameState* state = GameState::getInstance();
+    glViewport(0, 0, state->width, state->height);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+}
+
+void init()
+{
+    initGlfw();
+    openWindow();
+    initGlew();
+    GameState::getInstance()->running = true;
+
+    // sound: the manager loads every sound, then "StartGame" plays
+    // scene: shaders, textures, meshes, camera, objects, head-up display
+    // physics debug drawer registered with the world
+    // shadow map ("Building Framebuffer failed!" when it cannot be built)
+    // post-processing targets
+
+    std::cout << "------FINISHED INITIALIZATION------" << std::endl;
+}
+
+void update(double frameTime)
+{
+    GameState* state = GameState::getInstance();
+    // game logic: keyboard commands, round clock, contacts
+    if (state->paused)
+        return;
+    state->dynamicsWorld->stepSimulation(static_cast<btScalar>(frameTime), maxSubSteps, fixedTimeStep);
+    // scene update: camera, objects, flame thrower
+}
+
+void render()
+{
+    // shadow pass, full-size scene pass, debug lines, quarter-size pass, blur and composition
+}
+
+std::string frameRateTitle(double frameTime)
+{
+    std::ostringstream title;
+    title << "Quorvel, FPS: " << 1.0 / frameTime;
+    return title.str();
+}
+
+int runGame(const Options& options)
+{
+    loadConfig();
+    GameState* state = GameState::getInstance();
+    double lastFrameTime = readClock();
+    double lastTitleTime = lastFrameTime;
+    init();
+
+    long long framesDone = 0;
+    bool screenshotTaken = false;
+    while (state->running && !glfwWindowShouldClose(window)) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const double now = readClock();
+        const double frameTime = now - lastFrameTime;
+        lastFrameTime = now;
+        if (now > lastTitleTime + 1.0) {
+            glfwSetWindowTitle(window, frameRateTitle(frameTime).c_str());
+            lastTitleTime = now;
+        }
+        // Takes effect from the next clear on.
+        glClearColor(0.2f, 0.3f, 0.8f, 0.0f);
+        glfwPollEvents();
+        update(frameTime);
+        render();
+
+        ++framesDone;
+        const bool lastFrame = (options.frames > 0 && framesDone >= options.frames) || !state->running ||
+                               glfwWindowShouldClose(window);
+        if (lastFrame && !options.screenshot.empty()) {
+            // Read before the swap: the back buffer is the frame about to be shown.
+            screenshotTaken = saveScreenshot(options.screenshot, state->width, state->height);
+        }
+        glfwSwapBuffers(window);
+        if (glGetError() != GL_NO_ERROR)
+            std::cout << "An OpenGl Error has occured!" << std::endl;
+        if (options.frames > 0 && framesDone >= options.frames)
+            glfwSetWindowShouldClose(window, GLFW_TRUE);
+    }
+
+    glfwTerminate();
+    if (screenshotTaken)
+        std::cout << "Screenshot saved to " << options.screenshot << std::endl;
+    std::cout << "Bye, see you around!" << std::endl;
+    return 0;
+}

@@ -1,0 +1,27 @@
+// Start-up, the frame loop and shut-down: the order in which every subsystem is created and
+// called each frame.
+#pragma once
+
+#include "Options.h"
+
+#include <string>
+
+// The three steps that bring up the window and the OpenGL entry points; each stops the game
+// with its message when it fails.
+void initGlfw();
+void openWindow();
+void initGlew();
+
+// The start-up sequence after the configuration: window and GL, sound, scene, debug drawer,
+// shadow map and post-processing.
+void init();
+
+// One frame's simulation step (frame time in seconds) and drawing.
+void update(double frameTime);
+void render();
+
+// The window title for a frame that took frameTime seconds: "Quorvel, FPS: 60".
+std::string frameRateTitle(double frameTime);
+
+// The whole run: configuration, clock, init, the frame loop and shut-down. Returns the exit status.
+int runGame(const Options& options);

@@ -1,0 +1,67 @@
+// The global record every module reads: settings, switches, the player registers, the light and
+// shadow matrices, and the physics world.
+#pragma once
+
+#include "Gl.h"
+
+#include <btBulletDynamicsCommon.h>
+#include <glm/glm.hpp>
+
+#include <map>
+#include <string>
+
+class Cube;
+
+// One instance for the whole run, created by the first getInstance() (the configuration loader,
+// before the window exists) and never destroyed.
+// Settings: written once by the configuration file. Switches: flipped by the keyboard commands
+// and the round rules. Player maps: filled while the scene builds the cubes.
+class GameState {
+public:
+    static GameState* getInstance();
+
+    // settings (configuration file); these are the values used when the file does not name them
+    int width = 1280;           // window width in pixels
+    int height = 720;           // window height in pixels
+    bool fullscreen = false;    // open on the primary monitor with a 60 Hz refresh hint
+    bool debugMode = false;     // physics debug lines and the free-flying camera (key T)
+    bool partyMode = false;     // party sounds and tumbling cubes (F7 on/off, R off)
+    bool loadBinaries = true;   // read the mesh cache instead of importing the level
+
+    // switches
+    bool running = false;       // the frame loop runs while true; Escape clears it
+    bool paused = false;        // no physics, no object update, round clock stands still
+    float deathHeight = -24.0f; // a cube whose centre is below loses health and respawns
+    float fallingHeight = -7.0f;// passing below plays "Falling" once per fall
+    float spinFactor = 1.0f;    // ornament spin multiplier: 1 during a round, 4 once it is won
+    bool roundOver = false;     // the current round has a winner
+    bool frustumCulling = false;// draw only objects inside the view frustum (F8)
+    bool wireframe = false;     // scene passes drawn as lines (F3)
+
+    // players, by name; non-owning (the scene owns the cubes)
+    std::map<std::string, Cube*> allPlayers;    // every cube; entries are never removed
+    std::map<std::string, Cube*> activePlayers; // cubes still in the current round
+
+    // light and shadow
+    glm::vec3 lightPosition = glm::vec3(0.0f, 4.0f, 0.0f); // world space, used for shading
+    GLuint shadowTexture = 0;   // depth texture of the shadow pass; owned by the shadow map
+    GLuint depthProgram = 0;    // program of the shadow pass; owned by the shadow map
+    glm::mat4 biasMatrix;       // clip [-1, 1] to texture [0, 1]
+    glm::mat4 depthBiasVP;      // biasMatrix * depthVP
+    glm::mat4 depthVP;          // light projection * light view
+
+    // physics; owned, created in the constructor, never torn down
+    btBroadphaseInterface* broadphase = nullptr;
+    btDefaultCollisionConfiguration* collisionConfiguration = nullptr;
+    btCollisionDispatcher* dispatcher = nullptr;
+    btSequentialImpulseConstraintSolver* solver = nullptr;
+    btDiscreteDynamicsWorld* dynamicsWorld = nullptr;
+
+    // collision masks (groups: 1 cubes, 2 static pieces, 4 traps)
+    int cubeCollisionMask = 7;
+    int staticCollisionMask = 1;
+    int harmfulCollisionMask = 1;
+
+private:
+    GameState();
+};

@@ -1,0 +1,40 @@
+// Command-line options for automation and headless runs.
+#include "Options.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+bool parseOptions(int argc, const char* const* argv, Options& outOptions, std::string& outError)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option != "--frames" && option != "--screenshot") {
+            outError = "unknown option " + option;
+            return false;
+        }
+        if (i + 1 >= argc) {
+            outError = option + " needs a value";
+            return false;
+        }
+        const std::string value = argv[++i];
+        if (option == "--frames") {
+            char* end = nullptr;
+            errno = 0;
+            const long long frames = std::strtoll(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || errno != 0 || frames <= 0 || value[0] == '+' || value[0] == ' ') {
+                outError = "--frames takes a positive whole number, not '" + value + "'";
+                return false;
+            }
+            options.frames = frames;
+        } else {
+            if (value.empty()) {
+                outError = "--screenshot needs a file name";
+                return false;
+            }
+            options.screenshot = value;
+        }
+    }
+    outOptions = options;
+    return true;
+}

@@ -1,0 +1,3 @@
+# Sources of the sound subsystem.
+list(APPEND QUORVEL_SOURCES
+)

@@ -1,0 +1,122 @@
+// The settings file: what each line sets and what the game echoes for it.
+#include "Config.h"
+#include "GameState.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct Settings {
+    int width;
+    int height;
+    bool fullscreen;
+    bool debugMode;
+    bool loadBinaries;
+};
+
+struct ConfigCase {
+    const char* name;
+    std::string contents;
+    Settings expected;
+    std::string echo;  // everything printed after the banner line
+};
+
+// Each case starts from these values, so untouched fields show as 111 / 222 / false / false / true.
+constexpr Settings before = {111, 222, false, false, true};
+
+void setSettings(const Settings& settings)
+{
+    GameState* state = GameState::getInstance();
+    state->width = settings.width;
+    state->height = settings.height;
+    state->fullscreen = settings.fullscreen;
+    state->debugMode = settings.debugMode;
+    state->loadBinaries = settings.loadBinaries;
+}
+
+const std::string longLine = "width=" + std::string(100000, '7');
+
+const ConfigCase configCases[] = {
+    {"all five settings",
+     "width=800\nheight=600\nfullscreen=false\ndebug=true\nloadBinaries=false\n",
+     {800, 600, false, true, false},
+     "Width: 800\nHeight: 600\nFullscreen: false\nDebugMode: true\nLoad Binaries: false\n"},
+    {"atoi stops at the first non-digit", "width=12abc\n", {12, 222, false, false, true}, "Width: 12\n"},
+    {"no digits give 0", "width=abc\n", {0, 222, false, false, true}, "Width: 0\n"},
+    {"leading blank skipped, sign read", "width= 640\nheight=-5\n", {640, -5, false, false, true}, "Width: 640\nHeight: -5\n"},
+    {"separator may be any character", "width:1024\nheight 768\n", {1024, 768, false, false, true}, "Width: 1024\nHeight: 768\n"},
+    {"colon and blank make a boolean false", "fullscreen: true\n", {111, 222, false, false, true}, "Fullscreen:  true\n"},
+    {"only the exact text true is true", "fullscreen=true\ndebug=True\nloadBinaries=1\n",
+     {111, 222, true, false, false}, "Fullscreen: true\nDebugMode: True\nLoad Binaries: 1\n"},
+    {"trailing blank is false", "debug=true \n", {111, 222, false, false, true}, "DebugMode: true \n"},
+    {"carriage return is false", "debug=true\r\nwidth=900\r\n", {900, 222, false, false, true}, "DebugMode: true\r\nWidth: 900\n"},
+    {"booleans echo the raw text", "fullscreen=yes\n", {111, 222, false, false, true}, "Fullscreen: yes\n"},
+    {"key found anywhere, value at the fixed offset", "screen height is 600\n", {111, 0, false, false, true}, "Height: 0\n"},
+    {"width wins over height on one line", "width=300 height=400\n", {300, 222, false, false, true}, "Width: 300\n"},
+    {"last line wins, every line echoed", "width=1\nwidth=2\n", {2, 222, false, false, true}, "Width: 1\nWidth: 2\n"},
+    {"value ending at the offset is empty", "debug=\n", {111, 222, false, false, true}, "DebugMode: \n"},
+    {"key without value is ignored", "debug\nwidth\n", {111, 222, false, false, true}, ""},
+    {"lines without a key are skipped", "# a comment\n\nspeed=3\n", {111, 222, false, false, true}, ""},
+    {"no final newline", "height=480", {111, 480, false, false, true}, "Height: 480\n"},
+    {"garbage bytes", std::string("\x01\xff\x00zz\n", 5) + "width=\x80\n", {0, 222, false, false, true}, "Width: 0\n"},
+    {"very long line", longLine + "\n", {2147483647, 222, false, false, true}, "Width: 2147483647\n"},
+};
+
+TEST(Config, ParsesEachLineAndEchoesIt)
+{
+    const std::string path = testing::TempDir() + "quorvel-config.txt";
+    for (const ConfigCase& c : configCases) {
+        SCOPED_TRACE(c.name);
+        testsupport::writeFile(path, c.contents);
+        setSettings(before);
+        testing::internal::CaptureStdout();
+        loadConfig(path);
+        const std::string output = testing::internal::GetCapturedStdout();
+
+        const GameState* state = GameState::getInstance();
+        EXPECT_EQ(state->width, c.expected.width);
+        EXPECT_EQ(state->height, c.expected.height);
+        EXPECT_EQ(state->fullscreen, c.expected.fullscreen);
+        EXPECT_EQ(state->debugMode, c.expected.debugMode);
+        EXPECT_EQ(state->loadBinaries, c.expected.loadBinaries);
+        EXPECT_EQ(output, "------LOAD CONFIG------\n" + c.echo);
+    }
+    std::remove(path.c_str());
+}
+
+// A missing file must neither hang the reading loop nor leave the window size unset.
+TEST(Config, MissingFileKeepsDefaultsAndSaysSo)
+{
+    setSettings({1280, 720, false, false, true});
+    testing::internal::CaptureStdout();
+    loadConfig(testing::TempDir() + "no-such-dir/config.txt");
+    const std::string output = testing::internal::GetCapturedStdout();
+    const GameState* state = GameState::getInstance();
+    EXPECT_EQ(state->width, 1280);
+    EXPECT_EQ(state->height, 720);
+    EXPECT_FALSE(state->fullscreen);
+    EXPECT_FALSE(state->debugMode);
+    EXPECT_TRUE(state->loadBinaries);
+    EXPECT_NE(output.find("no-such-dir/config.txt"), std::string::npos) << output;
+}
+
+// The shipped settings file opens the game windowed at 1280 x 720 with the mesh cache.
+TEST(Config, ShippedFile)
+{
+    setSettings(before);
+    testing::internal::CaptureStdout();
+    loadConfig(testsupport::sourceDir() + "/Quorvel/config.txt");
+    testing::internal::GetCapturedStdout();
+    const GameState* state = GameState::getInstance();
+    EXPECT_EQ(state->width, 1280);
+    EXPECT_EQ(state->height, 720);
+    EXPECT_FALSE(state->fullscreen);
+    EXPECT_FALSE(state->debugMode);
+    EXPECT_TRUE(state->loadBinaries);
+}
+
+} // namespace

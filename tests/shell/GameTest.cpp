@@ -1,0 +1,143 @@
+// Start-up, the frame loop and shut-down, seen from inside and from outside the built game.
+#include "Game.h"
+#include "Options.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(Game, FrameRateTitle)
+{
+    const struct {
+        double frameTime;
+        const char* title;
+    } cases[] = {
+        {1.0 / 60.0, "Quorvel, FPS: 60"},
+        {0.5, "Quorvel, FPS: 2"},
+        {1.0 / 144.5, "Quorvel, FPS: 144.5"},
+        {0.003, "Quorvel, FPS: 333.333"},
+        {2.0, "Quorvel, FPS: 0.5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(frameRateTitle(c.frameTime), c.title);
+    }
+}
+
+TEST(Options, ParsesFramesAndScreenshot)
+{
+    const char* argv[] = {"quorvel", "--frames", "25", "--screenshot", "out.png"};
+    Options options;
+    std::string error;
+    ASSERT_TRUE(parseOptions(5, argv, options, error)) << error;
+    EXPECT_EQ(options.frames, 25);
+    EXPECT_EQ(options.screenshot, "out.png");
+
+    const char* none[] = {"quorvel"};
+    Options plain;
+    ASSERT_TRUE(parseOptions(1, none, plain, error));
+    EXPECT_EQ(plain.frames, -1);
+    EXPECT_TRUE(plain.screenshot.empty());
+}
+
+TEST(Options, RejectsBadOptions)
+{
+    const std::vector<std::vector<const char*>> cases = {
+        {"quorvel", "--frames"},
+        {"quorvel", "--frames", "0"},
+        {"quorvel", "--frames", "-3"},
+        {"quorvel", "--frames", "12x"},
+        {"quorvel", "--frames", ""},
+        {"quorvel", "--frames", "99999999999999999999999"},
+        {"quorvel", "--screenshot"},
+        {"quorvel", "--screenshot", ""},
+        {"quorvel", "--fullscreen"},
+        {"quorvel", "frames", "3"},
+    };
+    for (const auto& argv : cases) {
+        std::string joined;
+        for (const char* word : argv)
+            joined += std::string(word) + " ";
+        SCOPED_TRACE(joined);
+        Options options;
+        std::string error;
+        EXPECT_FALSE(parseOptions(static_cast<int>(argv.size()), argv.data(), options, error));
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+// Lines of the output in the order they were printed, each checked to appear after the last.
+void expectInOrder(const std::string& output, const std::vector<std::string>& lines)
+{
+    std::size_t at = 0;
+    for (const std::string& line : lines) {
+        const std::size_t found = output.find(line + "\n", at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n--- output ---\n" << output;
+        at = found + line.size();
+    }
+}
+
+// Reads width and height from a PNG file's header.
+bool pngSize(const std::string& path, unsigned& outWidth, unsigned& outHeight)
+{
+    const std::string png = testsupport::readFile(path);
+    if (png.size() < 24 || png.compare(1, 3, "PNG") != 0 || png.compare(12, 4, "IHDR") != 0)
+        return false;
+    auto word = [&](std::size_t at) {
+        return (unsigned(static_cast<unsigned char>(png[at])) << 24) | (unsigned(static_cast<unsigned char>(png[at + 1])) << 16) |
+               (unsigned(static_cast<unsigned char>(png[at + 2])) << 8) | unsigned(static_cast<unsigned char>(png[at + 3]));
+    };
+    outWidth = word(16);
+    outHeight = word(20);
+    return true;
+}
+
+TEST(GameBinary, RunsFramesAndSavesScreenshot)
+{
+    const std::string dir = testsupport::useScratchDataFolder();
+    testsupport::writeFile(dir + "/Quorvel/config.txt", "width=640\nheight=360\nfullscreen=false\ndebug=false\nloadBinaries=true\n");
+    const std::string shot = dir + "/shot.png";
+    const testsupport::RunResult run =
+        testsupport::runCommand(testsupport::gameBinary() + " --frames 5 --screenshot " + shot, dir);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    expectInOrder(run.output, {"------LOAD CONFIG------", "Width: 640", "Height: 360", "Fullscreen: false",
+                               "DebugMode: false", "Load Binaries: true", "------FINISHED INITIALIZATION------",
+                               "Screenshot saved to " + shot, "Bye, see you around!"});
+    EXPECT_EQ(run.output.find("An OpenGl Error has occured!"), std::string::npos) << run.output;
+    unsigned width = 0;
+    unsigned height = 0;
+    ASSERT_TRUE(pngSize(shot, width, height)) << "no PNG at " << shot;
+    EXPECT_EQ(width, 640u);
+    EXPECT_EQ(height, 360u);
+    fs::remove_all(dir);
+}
+
+TEST(GameBinary, BadOptionPrintsUsageAndExits2)
+{
+    const testsupport::RunResult run = testsupport::runCommand(testsupport::gameBinary() + " --frames many", testsupport::sourceDir());
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.output.find("usage: quorvel [--frames N] [--screenshot FILE.png]"), std::string::npos) << run.output;
+    // Nothing else starts: not even the settings file is read.
+    EXPECT_EQ(run.output.find("------LOAD CONFIG------"), std::string::npos) << run.output;
+}
+
+// Without a display the window library cannot start; the game must say so and end with 255
+// instead of waiting for a key that a script can never press.
+TEST(GameBinary, FatalStartWithoutDisplayExits255WithoutWaiting)
+{
+    const testsupport::RunResult run =
+        testsupport::runCommand("env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 " + testsupport::gameBinary() + " --frames 3", testsupport::sourceDir());
+    EXPECT_EQ(run.exitCode, 255) << run.output;
+    EXPECT_NE(run.output.find("Failed to init glfw\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Bye, see you around!"), std::string::npos) << run.output;
+}
+
+} // namespace

@@ -1,0 +1,139 @@
+// Shared test support on real parts.
+#include "TestSupport.h"
+
+#include "Game.h"
+#include "GameState.h"
+#include "Platform.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <unistd.h>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace testsupport {
+
+std::string sourceDir()
+{
+    return QUORVEL_SOURCE_DIR;
+}
+
+std::string gameBinary()
+{
+    return QUORVEL_BINARY;
+}
+
+void ensureWindow()
+{
+    if (window)
+        return;
+    GameState::getInstance();
+    initGlfw();
+    // Tests never need the window on screen in front of anything; keep it visible so that the
+    // virtual display gives it a real framebuffer.
+    openWindow();
+    initGlew();
+}
+
+std::string useScratchDataFolder()
+{
+    char pattern[] = "/tmp/quorvel-test-XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    if (!dir)
+        throw std::runtime_error("cannot make a temporary directory");
+    fs::copy(fs::path(sourceDir()) / "Quorvel", fs::path(dir) / "Quorvel", fs::copy_options::recursive);
+    fs::current_path(dir);
+    return dir;
+}
+
+void useRepositoryDataFolder()
+{
+    fs::current_path(sourceDir());
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    return contents.str();
+}
+
+void writeFile(const std::string& path, const std::string& contents)
+{
+    const fs::path parent = fs::path(path).parent_path();
+    if (!parent.empty())
+        fs::create_directories(parent);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << contents;
+}
+
+RunResult runCommand(const std::string& command, const std::string& directory)
+{
+    RunResult result;
+    const std::string full = "cd '" + directory + "' && " + command + " < /dev/null 2>&1";
+    FILE* pipe = popen(full.c_str(), "r");
+    if (!pipe)
+        return result;
+    std::array<char, 4096> buffer{};
+    std::size_t count = 0;
+    while ((count = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        result.output.append(buffer.data(), count);
+    const int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+FakeKeyboard::FakeKeyboard()
+{
+    setKeyReader([this](int key) { return held.count(key) ? GLFW_PRESS : GLFW_RELEASE; });
+}
+
+FakeKeyboard::~FakeKeyboard()
+{
+    setKeyReader(nullptr);
+}
+
+void FakeKeyboard::press(int key)
+{
+    held.insert(key);
+}
+
+void FakeKeyboard::release(int key)
+{
+    held.erase(key);
+}
+
+void FakeKeyboard::releaseAll()
+{
+    held.clear();
+}
+
+FakeClock::FakeClock(double start) : now(start)
+{
+    setClockReader([this] { return now; });
+}
+
+FakeClock::~FakeClock()
+{
+    setClockReader(nullptr);
+}
+
+void FakeClock::advance(double seconds)
+{
+    now += seconds;
+}
+
+void redirectStdoutToStderr()
+{
+    std::fflush(stdout);
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+}
+
+} // namespace testsupport

@@ -1,0 +1,77 @@
+// Shared test support: real window and GL context on the virtual display, scratch copies of the
+// data folder, the keyboard and clock seams, and helpers for fatal paths and console output.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// The repository root (where the data folder "Quorvel/" lives) and the built game.
+std::string sourceDir();
+std::string gameBinary();
+
+// Opens the game's window (GameState width x height, 1280 x 720 unless a test set others before)
+// with its OpenGL context and entry points, once per process.
+void ensureWindow();
+
+// Makes a fresh copy of the repository's data folder in a new temporary directory and makes that
+// directory the working directory; returns its path. Tests that write data files use it.
+std::string useScratchDataFolder();
+
+// Back to the repository root as the working directory.
+void useRepositoryDataFolder();
+
+// Reads a whole file; writes a whole file (creating parent folders).
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& contents);
+
+// Result of running a program with standard input closed.
+struct RunResult {
+    int exitCode = -1;    // exit status as the shell sees it
+    std::string output;   // standard output and standard error, interleaved
+};
+
+// Runs a shell command (standard input from /dev/null) in the given directory.
+RunResult runCommand(const std::string& command, const std::string& directory);
+
+// Simulated keyboard: keys in the set are held. Installs itself as the key reader while alive.
+class FakeKeyboard {
+public:
+    FakeKeyboard();
+    ~FakeKeyboard();
+    void press(int key);
+    void release(int key);
+    void releaseAll();
+    std::set<int> held;
+};
+
+// Simulated clock: time stands still until advanced. Installs itself while alive.
+class FakeClock {
+public:
+    explicit FakeClock(double start = 100.0);
+    ~FakeClock();
+    void advance(double seconds);
+    double now;
+};
+
+} // namespace testsupport
+
+// Runs the statement in a child process and expects it to end with exit status 255 (the game's
+// fatal exit) after printing `message` (a regular expression) on standard output.
+#define EXPECT_FATAL(statement, message)                                                          \
+    EXPECT_EXIT(                                                                                   \
+        {                                                                                          \
+            ::testsupport::redirectStdoutToStderr();                                               \
+            statement;                                                                             \
+        },                                                                                         \
+        ::testing::ExitedWithCode(255), message)
+
+namespace testsupport {
+// Used by EXPECT_FATAL: death tests read standard error, the game writes to standard output.
+void redirectStdoutToStderr();
+} // namespace testsupport
