@@ -46,8 +46,8 @@ sanitize: deps
 
 assets:
 	@sh tools/install-deps.sh --tools
-	python3 tools/make_level.py
-	python3 tools/make_textures.py
+	/usr/bin/python3 tools/make_level.py
+	/usr/bin/python3 tools/make_textures.py
 	sh tools/make_sounds.sh
 
 clean:
