@@ -4,6 +4,7 @@
 #include "Config.h"
 #include "Fatal.h"
 #include "GameState.h"
+#include "GlobalSoundManager.h"
 #include "Platform.h"
 #include "Screenshot.h"
 
@@ -71,7 +72,7 @@ void init()
     initGlew();
     GameState::getInstance()->running = true;
 
-    // sound: the manager loads every sound, then "StartGame" plays
+    GlobalSoundManager::getInstance()->playSound("StartGame");
     // scene: shaders, textures, meshes, camera, objects, head-up display
     // physics debug drawer registered with the world
     // shadow map ("Building Framebuffer failed!" when it cannot be built)

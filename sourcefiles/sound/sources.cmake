@@ -1,3 +1,5 @@
 # Sources of the sound subsystem.
 list(APPEND QUORVEL_SOURCES
+    sourcefiles/sound/SoundFile.cpp
+    sourcefiles/sound/GlobalSoundManager.cpp
 )

@@ -1,0 +1,158 @@
+// The single owner of all sound: the OpenAL device and context and every sound of the game.
+#include "GlobalSoundManager.h"
+
+#include "Fatal.h"
+#include "GameState.h"
+
+#include <cassert>
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+struct SoundGroup {
+    std::string name;
+    std::vector<std::string> files; // relative to the audio folder; the random choice indexes this order
+};
+
+// "prefix<first>.wav" ... "prefix<last>.wav", no gaps, no leading zeros.
+std::vector<std::string> numbered(const std::string& prefix, int first, int last)
+{
+    std::vector<std::string> files;
+    for (int i = first; i <= last; ++i)
+        files.push_back(prefix + std::to_string(i) + ".wav");
+    return files;
+}
+
+// The catalogue, in loading order: these groups, then the announcements, then the party groups.
+// Groups nothing asks for yet ("HitNiedlich", "Boing") are loaded all the same.
+const std::vector<SoundGroup>& gameGroups()
+{
+    static const std::vector<SoundGroup> groups = {
+        {"Fire", {"Traps/Fire_3sec.wav"}},
+        {"Lazer", {"Traps/Lazer_3Sec.wav"}},
+        {"Hit", numbered("Traps/Hit", 1, 9)},
+        {"HitNiedlich", numbered("Traps/HitNiedlich", 1, 4)},
+        {"Boing", numbered("Collision/Boing", 1, 9)},
+        {"Muh", numbered("Collision/Muh", 1, 13)},
+        {"Falling", {"Falling1.wav", "Falling2.wav", "WilhelmScream.wav"}},
+        {"Help", {"Help/NoHelpForYou.wav", "Help/ReadTheReadme.wav", "Help/SorryMateNoHelp.wav"}},
+        {"StartGame", {"StartGame.wav"}},
+        {"PauseGame", {"PauseGame.wav"}},
+        {"ContinueGame", {"ContinueGame.wav"}},
+        {"ResetGame", {"ResetGame.wav"}},
+        {"StartDebug", {"FuckinDebug.wav"}},
+        {"EndDebug", {"WiseDecision.wav"}},
+        // Every party sound lies in "PartyMode/", this one too: one spelling of the folder keeps a
+        // checkout working on file systems that do not tell case apart.
+        {"ShootUp", {"PartyMode/Akua1.wav"}},
+    };
+    return groups;
+}
+
+const std::vector<std::pair<std::string, std::string>>& announcements()
+{
+    static const std::vector<std::pair<std::string, std::string>> sounds = {
+        {"Blue", "GameOver/Blue.wav"},
+        {"Red", "GameOver/Red.wav"},
+        {"Green", "GameOver/Green.wav"},
+        {"Yellow", "GameOver/Yellow.wav"},
+        {"HasWonTheGame", "GameOver/HasWonTheGame.wav"},
+        {"Fatality", "GameOver/Fatality.wav"},
+    };
+    return sounds;
+}
+
+// A group named like another one plus "Party" replaces it while party mode is on.
+const char* const partySuffix = "Party";
+
+const std::vector<SoundGroup>& partyGroups()
+{
+    static const std::vector<SoundGroup> groups = {
+        {"StartPartyMode", numbered("PartyMode/PartyOn", 1, 5)},
+        {"EndPartyMode", {"PartyMode/PartyOff1.wav", "PartyMode/PartyOff2.wav"}},
+        {"BoingParty", numbered("PartyMode/Hua", 1, 10)},
+        {"MuhParty", {"PartyMode/Agisha1.wav", "PartyMode/Bambino1.wav", "PartyMode/Sha1.wav", "PartyMode/Sha2.wav"}},
+        {"FallingParty", {"PartyMode/Tot1.wav", "PartyMode/deda1.wav"}},
+        {"WinningParty", numbered("PartyMode/WieGut", 1, 5)},
+    };
+    return groups;
+}
+
+} // namespace
+
+GlobalSoundManager* GlobalSoundManager::getInstance()
+{
+    static GlobalSoundManager* instance = new GlobalSoundManager();
+    return instance;
+}
+
+GlobalSoundManager::GlobalSoundManager()
+{
+    // No file is touched before the device and context exist.
+    device = alcOpenDevice(nullptr);
+    if (!device)
+        fatalError("Error in GlobalSoundManager: No Sound Device found");
+    context = alcCreateContext(device, nullptr);
+    alcMakeContextCurrent(context);
+    if (!context)
+        fatalError("Error in GlobalSoundManager: Error in creating the context");
+
+    defaultSound = std::make_unique<SoundFile>(audioFolder + "Sound.wav", false, device, context);
+    registerSounds();
+}
+
+void GlobalSoundManager::registerSounds()
+{
+    for (const SoundGroup& group : gameGroups())
+        soundGroups[group.name] = loadSoundGroup(group.files);
+    for (const auto& [name, file] : announcements())
+        gameOverSounds[name] = std::make_unique<SoundFile>(audioFolder + file, false, device, context);
+    for (const SoundGroup& group : partyGroups())
+        soundGroups[group.name] = loadSoundGroup(group.files);
+}
+
+std::vector<std::unique_ptr<SoundFile>> GlobalSoundManager::loadSoundGroup(const std::vector<std::string>& names)
+{
+    std::vector<std::unique_ptr<SoundFile>> files;
+    for (const std::string& name : names)
+        files.push_back(std::make_unique<SoundFile>(audioFolder + name, false, device, context));
+    return files;
+}
+
+void GlobalSoundManager::playSound(const std::string& name)
+{
+    const auto group = soundGroups.find(name);
+    if (group == soundGroups.end()) {
+        defaultSound->play();
+        return;
+    }
+    if (GameState::getInstance()->partyMode) {
+        const auto party = soundGroups.find(name + partySuffix);
+        if (party != soundGroups.end()) {
+            playRandomSound(party->second);
+            return;
+        }
+    }
+    playRandomSound(group->second);
+}
+
+void GlobalSoundManager::playGameOverSound(const std::string& name)
+{
+    if (GameState::getInstance()->partyMode) {
+        playSound("WinningParty");
+        return;
+    }
+    const auto announcement = gameOverSounds.find(name);
+    assert(announcement != gameOverSounds.end() && "only the four cube names are announced");
+    if (announcement == gameOverSounds.end()) {
+        defaultSound->play(); // a release build stays on its feet
+        return;
+    }
+    announcement->second->play();
+}
+
+void GlobalSoundManager::playRandomSound(const std::vector<std::unique_ptr<SoundFile>>& list)
+{
+    list[static_cast<std::size_t>(std::rand()) % list.size()]->play();
+}

@@ -1,0 +1,47 @@
+// The single owner of all sound: the OpenAL device and context and every sound of the game.
+#pragma once
+
+#include "SoundFile.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Created by the first getInstance() during start-up and never destroyed. Opens the default
+// OpenAL device (which one is OpenAL Soft's choice, e.g. ALSOFT_DRIVERS; the game never picks a
+// driver), loads the whole catalogue of sounds from "Quorvel/Audiofiles/" and plays them by group
+// name, one sound of the group at random. In party mode "Boing", "Muh" and "Falling" play from
+// their "...Party" groups and a winner is cheered by "WinningParty" instead of the announcement.
+// Nothing here is ever released; a missing device, context or file ends the process.
+class GlobalSoundManager {
+public:
+    static GlobalSoundManager* getInstance();
+
+    // Plays one sound of the group; a group the catalogue does not have plays defaultSound.
+    void playSound(const std::string& name);
+    // Plays the winner's announcement ("Blue", "Red", "Green" or "Yellow"), or in party mode a
+    // "WinningParty" sound.
+    void playGameOverSound(const std::string& name);
+
+    std::string audioFolder = "Quorvel/Audiofiles/"; // prefix of every sound file's path
+    ALCdevice* device = nullptr;                     // the default device; open until exit
+    ALCcontext* context = nullptr;                   // current from construction until exit
+    std::unique_ptr<SoundFile> defaultSound;         // "Sound.wav"
+    std::map<std::string, std::vector<std::unique_ptr<SoundFile>>> soundGroups; // catalogue order; never empty
+    std::map<std::string, std::unique_ptr<SoundFile>> gameOverSounds;           // "Blue" ... "Fatality"
+
+    // loading (construction only)
+    void registerSounds();
+    std::vector<std::unique_ptr<SoundFile>> loadSoundGroup(const std::vector<std::string>& names);
+
+    // Plays the sound at rand() modulo the list's length (the game never seeds rand, so the
+    // choices repeat from run to run).
+    void playRandomSound(const std::vector<std::unique_ptr<SoundFile>>& list);
+
+private:
+    GlobalSoundManager();
+};
