@@ -47,6 +47,8 @@ sanitize: deps
 assets:
 	@sh tools/install-deps.sh --tools
 	/usr/bin/python3 tools/make_level.py
+	cmake -S . -B $(BUILD) > /dev/null && cmake --build $(BUILD) -j$(JOBS) --target quorvel_import_level
+	./$(BUILD)/quorvel_import_level
 	/usr/bin/python3 tools/make_textures.py
 	sh tools/make_sounds.sh
 

@@ -1,3 +1,8 @@
 # Sources of the flow subsystem.
 list(APPEND QUORVEL_SOURCES
+    sourcefiles/flow/GameLogicPhysics.cpp
+    sourcefiles/flow/Camera.cpp
+    sourcefiles/flow/Scene.cpp
+    sourcefiles/flow/GameLogic.cpp
+    sourcefiles/flow/InputHandler.cpp
 )

@@ -1,10 +1,16 @@
 // Start-up, the frame loop and shut-down.
 #include "Game.h"
 
+#include "BulletDebugDrawer_DeprecatedOpenGL.h"
+#include "Camera.h"
 #include "Config.h"
 #include "Fatal.h"
+#include "GameLogic.h"
 #include "GameState.h"
 #include "GlobalSoundManager.h"
+#include "PostProcessing.h"
+#include "Scene.h"
+#include "ShadowMap.h"
 #include "Platform.h"
 #include "Screenshot.h"
 
@@ -15,6 +21,21 @@ namespace {
 
 constexpr int maxSubSteps = 10;
 constexpr float fixedTimeStep = 1.0f / 60.0f;
+
+// The start-up module's three file-level objects: built before main runs, without GL calls.
+PostProcessing postProcessing;
+BulletDebugDrawer_DeprecatedOpenGL debugDrawer;
+ShadowMap shadowMap;
+
+// In debug mode the physics world draws its shapes and boxes over the pass just drawn.
+void drawPhysicsDebugLines()
+{
+    if (!GameState::getInstance()->debugMode)
+        return;
+    Camera* camera = Scene::getInstance()->camera;
+    debugDrawer.setMatrices(camera->getView(), camera->getProjection());
+    GameState::getInstance()->dynamicsWorld->debugDrawWorld();
+}
 
 } // namespace
 
@@ -73,27 +94,41 @@ void init()
     GameState::getInstance()->running = true;
 
     GlobalSoundManager::getInstance()->playSound("StartGame");
-    // scene: shaders, textures, meshes, camera, objects, head-up display
-    // physics debug drawer registered with the world
-    // shadow map ("Building Framebuffer failed!" when it cannot be built)
-    // post-processing targets
+    Scene::getInstance()->init();
+    GameState::getInstance()->dynamicsWorld->setDebugDrawer(&debugDrawer);
+    if (!shadowMap.init())
+        std::cout << "Building Framebuffer failed!" << std::endl;
+    postProcessing.init();
 
     std::cout << "------FINISHED INITIALIZATION------" << std::endl;
 }
 
 void update(double frameTime)
 {
+    GameLogic::getInstance()->update(frameTime);
     GameState* state = GameState::getInstance();
-    // game logic: keyboard commands, round clock, contacts
     if (state->paused)
         return;
     state->dynamicsWorld->stepSimulation(static_cast<btScalar>(frameTime), maxSubSteps, fixedTimeStep);
-    // scene update: camera, objects, flame thrower
+    Scene::getInstance()->update(frameTime);
 }
 
 void render()
 {
-    // shadow pass, full-size scene pass, debug lines, quarter-size pass, blur and composition
+    shadowMap.renderDepthPass();
+    postProcessing.beginScenePass();
+    if (GameState::getInstance()->wireframe)
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    Scene::getInstance()->render();
+    drawPhysicsDebugLines();
+    postProcessing.beginSmallScenePass();
+    Scene::getInstance()->render();
+    drawPhysicsDebugLines();
+    // The full-screen passes are always filled, whatever the wireframe switch says.
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    postProcessing.blurPass();
+    postProcessing.blur2Pass();
+    postProcessing.compositePass();
 }
 
 std::string frameRateTitle(double frameTime)

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
+#include <vector>
 #include <unistd.h>
 #include <sys/wait.h>
 
@@ -41,12 +43,42 @@ void ensureWindow()
     initGlew();
 }
 
+namespace {
+
+// Scratch folders are removed when the process that made them ends normally; a death-test child
+// leaves through exit() without them being its own.
+std::vector<std::string>& scratchFolders()
+{
+    static std::vector<std::string> folders;
+    return folders;
+}
+
+pid_t scratchOwner = 0;
+
+void removeScratchFolders()
+{
+    if (getpid() != scratchOwner)
+        return;
+    std::error_code ignored;
+    for (const std::string& folder : scratchFolders())
+        fs::remove_all(folder, ignored);
+}
+
+} // namespace
+
 std::string useScratchDataFolder()
 {
     char pattern[] = "/tmp/quorvel-test-XXXXXX";
     const char* dir = mkdtemp(pattern);
     if (!dir)
         throw std::runtime_error("cannot make a temporary directory");
+    if (scratchOwner == 0) {
+        scratchOwner = getpid();
+        scratchFolders();  // built before the exit handler is registered, so it outlives it
+        std::atexit(removeScratchFolders);
+    }
+    if (getpid() == scratchOwner)
+        scratchFolders().push_back(dir);
     fs::copy(fs::path(sourceDir()) / "Quorvel", fs::path(dir) / "Quorvel", fs::copy_options::recursive);
     fs::current_path(dir);
     return dir;
@@ -134,6 +166,9 @@ void redirectStdoutToStderr()
 {
     std::fflush(stdout);
     dup2(STDERR_FILENO, STDOUT_FILENO);
+    // A fatal path waits for a key only on a terminal; a test's child must never wait.
+    if (std::FILE* devNull = std::freopen("/dev/null", "r", stdin))
+        (void)devNull;
 }
 
 } // namespace testsupport

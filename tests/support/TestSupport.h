@@ -20,7 +20,8 @@ std::string gameBinary();
 void ensureWindow();
 
 // Makes a fresh copy of the repository's data folder in a new temporary directory and makes that
-// directory the working directory; returns its path. Tests that write data files use it.
+// directory the working directory; returns its path. Tests that write data files use it. The
+// folder is removed when the test process ends.
 std::string useScratchDataFolder();
 
 // Back to the repository root as the working directory.

@@ -1,0 +1,20 @@
+#version 330 core
+// Final composition: the full-size scene with the blurred glow of its bright parts added.
+// The glow is added in proportion to the room left above the scene colour, so bright parts
+// bloom outwards without washing the picture out.
+
+in vec2 uv;
+
+uniform sampler2D bloomTexture;   // the full-size scene
+uniform sampler2D finalGauss;     // the blurred bright parts, quarter size
+
+out vec4 colour;
+
+const float glowStrength = 2.0;
+
+void main()
+{
+    vec3 scene = texture(bloomTexture, uv).rgb;
+    vec3 glow = texture(finalGauss, uv).rgb * glowStrength;
+    colour = vec4(scene + glow * (vec3(1.0) - scene), 1.0);
+}

@@ -1,0 +1,18 @@
+#version 330 core
+// Screen text: glyph corners come in window pixels (origin bottom left, +y up).
+
+layout(location = 0) in vec2 pixel;
+layout(location = 1) in vec2 glyphUv;
+
+uniform int WIDTH;    // window size in pixels
+uniform int HEIGHT;
+
+out vec2 uv;
+
+void main()
+{
+    vec2 clip = pixel / vec2(float(WIDTH), float(HEIGHT)) * 2.0 - 1.0;
+    // Just behind the near plane: the text stands in front of everything the scene drew.
+    gl_Position = vec4(clip, -0.999, 1.0);
+    uv = glyphUv;
+}

@@ -1,0 +1,279 @@
+// Turns the game's shader and image files into OpenGL objects.
+#include "AssetLoader.h"
+
+#include "Fatal.h"
+
+#include <IL/il.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <vector>
+#include <unistd.h>
+
+namespace {
+
+// An image as DevIL decoded it; format and type are OpenGL enumerants.
+struct DecodedImage {
+    ILubyte* pixels = nullptr; // DevIL's; valid until ilShutDown; null when nothing was decoded
+    ILint width = 0;
+    ILint height = 0;
+    ILint type = 0;
+    ILint format = 0;
+};
+
+// Decodes an image with DevIL, which the caller shuts down after the upload. A file DevIL cannot
+// load gets its error line, and a missing pixel pointer "ERROR: Could not load texture"; either
+// way the caller goes on with what DevIL then reports.
+DecodedImage decodeImage(const std::string& path)
+{
+    ilInit();
+    ILuint imageID = 0;
+    ilGenImages(1, &imageID);
+    ilBindImage(imageID);
+    // ILchar is char in this DevIL build, so the path goes in unchanged.
+    if (!ilLoadImage(path.c_str())) {
+        const ILenum error = ilGetError();
+        const char* description = ilGetString(error);
+        std::cout << "After load image - Devil Error: " << static_cast<unsigned>(error) << ", "
+                  << (description ? description : "") << std::endl;
+        ilDeleteImages(1, &imageID);
+    }
+    DecodedImage image;
+    image.pixels = ilGetData();
+    if (!image.pixels) {
+        ilBindImage(0);
+        ilDeleteImages(1, &imageID);
+        std::cout << "ERROR: Could not load texture" << std::endl;
+    }
+    image.width = ilGetInteger(IL_IMAGE_WIDTH);
+    image.height = ilGetInteger(IL_IMAGE_HEIGHT);
+    image.type = ilGetInteger(IL_IMAGE_TYPE);
+    image.format = ilGetInteger(IL_IMAGE_FORMAT);
+    return image;
+}
+
+// The texture keeps DevIL's format, except that OpenGL accepts BGR and BGRA only as pixel layouts,
+// not as internal formats: they are stored as RGB and RGBA. This also makes a missing texture
+// visible: after a failed load DevIL's current image is its own BGR checker pattern.
+GLint internalFormatOf(ILint format)
+{
+    if (format == IL_BGR)
+        return GL_RGB;
+    if (format == IL_BGRA)
+        return GL_RGBA;
+    return format;
+}
+
+// Rows are tightly packed in DevIL's buffer.
+void setTightUnpacking()
+{
+    glPixelStorei(GL_UNPACK_SWAP_BYTES, 0);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+}
+
+std::string readInfoLog(GLuint object, bool isProgram)
+{
+    GLint length = 0;
+    if (isProgram)
+        glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
+    else
+        glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+    std::vector<char> log(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
+    if (isProgram)
+        glGetProgramInfoLog(object, static_cast<GLsizei>(log.size()), nullptr, log.data());
+    else
+        glGetShaderInfoLog(object, static_cast<GLsizei>(log.size()), nullptr, log.data());
+    log.back() = '\0';
+    return log.data();
+}
+
+// The console wait of a DDS file that cannot be opened: only a person at a terminal is asked for
+// a character, so scripts and tests never hang here.
+void waitForCharacter()
+{
+    if (isatty(STDIN_FILENO))
+        std::getchar();
+}
+
+// The DDS header fields the loader uses, as offsets after the 4-byte magic.
+constexpr std::size_t ddsHeaderSize = 124;
+constexpr std::size_t ddsHeightOffset = 8;
+constexpr std::size_t ddsWidthOffset = 12;
+constexpr std::size_t ddsLinearSizeOffset = 16;
+constexpr std::size_t ddsMipMapCountOffset = 24;
+constexpr std::size_t ddsFourCCOffset = 80;
+
+constexpr std::uint32_t fourCC(const char (&code)[5])
+{
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(code[0])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(code[1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(code[2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(code[3])) << 24;
+}
+
+std::uint32_t readLittleEndian32(const unsigned char* bytes)
+{
+    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+} // namespace
+
+GLuint AssetLoader::loadShader(GLenum shaderType, const std::string& fileName) const
+{
+    std::ifstream shaderFile(shaderFolder + fileName);
+    if (!shaderFile.good())
+        fatalError("Failed to open shader: " + fileName);
+    const std::string source((std::istreambuf_iterator<char>(shaderFile)), std::istreambuf_iterator<char>());
+    shaderFile.close();
+
+    const GLuint shader = glCreateShader(shaderType);
+    if (shader == 0)
+        fatalError("Failed to create shader: " + fileName);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled != GL_FALSE && glIsShader(shader))
+        return shader;
+    const std::string log = readInfoLog(shader, false);
+    std::cout << "Failed to compile shader: " << fileName << std::endl;
+    std::cout << log << std::endl;
+    fatalExit();
+}
+
+GLuint AssetLoader::linkProgram(GLuint vertexShader, GLuint fragmentShader) const
+{
+    const GLuint program = glCreateProgram();
+    if (program == 0)
+        fatalError("Failed to create gl program!");
+    glAttachShader(program, vertexShader);
+    glAttachShader(program, fragmentShader);
+    glLinkProgram(program);
+
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked != GL_FALSE) {
+        glDeleteShader(vertexShader);
+        glDeleteShader(fragmentShader);
+        return program;
+    }
+    const std::string log = readInfoLog(program, true);
+    std::cout << "Failed to link shader program" << std::endl;
+    std::cout << log << std::endl;
+    fatalExit();
+}
+
+GLuint AssetLoader::createProgram(const std::string& vertexFileName, const std::string& fragmentFileName) const
+{
+    const GLuint vertexShader = loadShader(GL_VERTEX_SHADER, vertexFileName);
+    const GLuint fragmentShader = loadShader(GL_FRAGMENT_SHADER, fragmentFileName);
+    return linkProgram(vertexShader, fragmentShader);
+}
+
+void AssetLoader::loadTexture2D(GLuint texture, const std::string& fileName) const
+{
+    const DecodedImage image = decodeImage(textureFolder + fileName);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    setTightUnpacking();
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormatOf(image.format), image.width, image.height, 0, static_cast<GLenum>(image.format),
+                 static_cast<GLenum>(image.type), image.pixels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    ilShutDown();
+}
+
+void AssetLoader::loadTexture1D(GLuint texture, const std::string& fileName) const
+{
+    const DecodedImage image = decodeImage(textureFolder + fileName);
+    glBindTexture(GL_TEXTURE_1D, texture);
+    setTightUnpacking();
+    // Only the first row of the image is used.
+    glTexImage1D(GL_TEXTURE_1D, 0, internalFormatOf(image.format), image.width, 0, static_cast<GLenum>(image.format),
+                 static_cast<GLenum>(image.type), image.pixels);
+    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    ilShutDown();
+}
+
+GLuint AssetLoader::loadDDS(const char* path) const
+{
+    FILE* file = std::fopen(path, "rb");
+    if (!file) {
+        std::cout << path << " could not be opened. Are you in the right directory ? Don't forget to read the FAQ !"
+                  << std::endl;
+        waitForCharacter();
+        return 0;
+    }
+    char magic[4] = {};
+    unsigned char header[ddsHeaderSize] = {};
+    if (std::fread(magic, 1, sizeof magic, file) != sizeof magic || std::string(magic, sizeof magic) != "DDS " ||
+        std::fread(header, 1, sizeof header, file) != sizeof header) {
+        std::fclose(file);
+        return 0;
+    }
+    std::uint32_t height = readLittleEndian32(header + ddsHeightOffset);
+    std::uint32_t width = readLittleEndian32(header + ddsWidthOffset);
+    const std::uint32_t linearSize = readLittleEndian32(header + ddsLinearSizeOffset);
+    const std::uint32_t mipMapCount = readLittleEndian32(header + ddsMipMapCountOffset);
+    const std::uint32_t compression = readLittleEndian32(header + ddsFourCCOffset);
+
+    GLenum format = 0;
+    std::uint64_t blockSize = 0;
+    if (compression == fourCC("DXT1")) {
+        format = GL_COMPRESSED_RGBA_S3TC_DXT1_EXT;
+        blockSize = 8;
+    } else if (compression == fourCC("DXT3")) {
+        format = GL_COMPRESSED_RGBA_S3TC_DXT3_EXT;
+        blockSize = 16;
+    } else if (compression == fourCC("DXT5")) {
+        format = GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
+        blockSize = 16;
+    } else {
+        std::fclose(file);
+        return 0;
+    }
+
+    // The header's sizes are not trusted: the buffer never exceeds what the file still holds.
+    const std::uint64_t wantedSize = mipMapCount > 1 ? 2 * static_cast<std::uint64_t>(linearSize) : linearSize;
+    const long start = std::ftell(file);
+    std::fseek(file, 0, SEEK_END);
+    const long end = std::ftell(file);
+    std::fseek(file, start, SEEK_SET);
+    const std::uint64_t available = end > start ? static_cast<std::uint64_t>(end - start) : 0;
+    std::vector<unsigned char> buffer(static_cast<std::size_t>(std::min(wantedSize, available)));
+    const std::size_t bytesRead = std::fread(buffer.data(), 1, buffer.size(), file);
+    std::fclose(file);
+
+    GLuint textureID = 0;
+    glGenTextures(1, &textureID);
+    glBindTexture(GL_TEXTURE_2D, textureID);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+
+    std::uint64_t offset = 0;
+    for (std::uint32_t level = 0; level < mipMapCount && (width != 0 || height != 0); ++level) {
+        // Every level, even one smaller than 4x4, takes at least one whole block.
+        const std::uint64_t size = ((width + 3ull) / 4) * ((height + 3ull) / 4) * blockSize;
+        // Levels the file does not hold completely are left out rather than read past the buffer.
+        if (offset + size > bytesRead)
+            break;
+        glCompressedTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), format, static_cast<GLsizei>(width),
+                               static_cast<GLsizei>(height), 0, static_cast<GLsizei>(size), buffer.data() + offset);
+        offset += size;
+        width = width / 2 > 0 ? width / 2 : 1;
+        height = height / 2 > 0 ? height / 2 : 1;
+    }
+    return textureID;
+}

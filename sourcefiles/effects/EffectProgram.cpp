@@ -1,0 +1,34 @@
+// The program building shared by the shadow pass, the bloom passes and the fire particles.
+#include "EffectProgram.h"
+
+#include "AssetLoader.h"
+#include "Fatal.h"
+
+#include <iostream>
+#include <vector>
+
+GLuint buildEffectProgram(const std::string& vertexFile, const std::string& fragmentFile)
+{
+    const GLuint program = glCreateProgram();
+    if (program == 0)
+        fatalError("Failed to create program! :(");
+    const AssetLoader glsm;
+    const GLuint vertexShader = glsm.loadShader(GL_VERTEX_SHADER, vertexFile);
+    const GLuint fragmentShader = glsm.loadShader(GL_FRAGMENT_SHADER, fragmentFile);
+    glAttachShader(program, vertexShader);
+    glAttachShader(program, fragmentShader);
+    glLinkProgram(program);
+
+    GLint succeded = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &succeded);
+    if (!succeded) {
+        GLint logSize = 0;
+        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &logSize);
+        std::vector<char> log(static_cast<std::size_t>(logSize > 0 ? logSize : 1), '\0');
+        glGetProgramInfoLog(program, static_cast<GLsizei>(log.size()), nullptr, log.data());
+        std::cout << "Failed to link shader program" << std::endl;
+        std::cout << log.data() << std::endl;
+        fatalExit();
+    }
+    return program;
+}

@@ -1,0 +1,75 @@
+// The head-up display: health or scores in the corners, pause or winner in the middle.
+#include "Hud.h"
+
+#include "Cube.h"
+#include "GameState.h"
+
+#include <sstream>
+
+namespace {
+
+// Item numbers: the four corners in the order of the player names, then the centre.
+constexpr unsigned int centreItem = 4;
+
+} // namespace
+
+Hud* Hud::getInstance()
+{
+    static Hud* instance = new Hud();
+    return instance;
+}
+
+Hud::Hud()
+{
+    // The window size is read once; the items keep their places if the window changes later.
+    const GameState* state = GameState::getInstance();
+    const int w = state->width;
+    const int h = state->height;
+    const int top = h - margin - textSize;
+    texts[0] = new TextInfo(margin, top, textSize, "", "left");
+    texts[1] = new TextInfo(w - margin, top, textSize, "", "right");
+    texts[2] = new TextInfo(margin, margin, textSize, "", "left");
+    texts[3] = new TextInfo(w - margin, margin, textSize, "", "right");
+    texts[centreItem] = new TextInfo(w / 2, h / 2 - textSize / 2, textSize, "", "middle");
+}
+
+void Hud::init()
+{
+    textRenderer = new TextRenderer();
+}
+
+void Hud::draw()
+{
+    const GameState* state = GameState::getInstance();
+    texts[centreItem]->text = state->paused ? "Game paused" : "";
+    if (state->activePlayers.size() == 1)
+        updateWinnerTexts();
+    else
+        updatePlayerTexts();
+    for (unsigned int item = 0; item <= centreItem; ++item)
+        textRenderer->drawText(*texts[item]);
+}
+
+void Hud::updatePlayerTexts()
+{
+    unsigned int item = 0;
+    for (const auto& [name, cube] : GameState::getInstance()->allPlayers) {
+        std::ostringstream out;
+        out << name << ": " << static_cast<int>(cube->health * 100.0f);
+        texts[item]->text = out.str();
+        ++item;
+    }
+}
+
+void Hud::updateWinnerTexts()
+{
+    const GameState* state = GameState::getInstance();
+    texts[centreItem]->text = state->activePlayers.begin()->first + " wins! [SPACE]";
+    unsigned int item = 0;
+    for (const auto& [name, cube] : state->allPlayers) {
+        std::ostringstream out;
+        out << name << ": " << cube->score;
+        texts[item]->text = out.str();
+        ++item;
+    }
+}

@@ -1,0 +1,48 @@
+// The glow: the scene drawn into a full-size and a quarter-size target, the small image blurred
+// twice and both combined onto the window.
+#pragma once
+
+#include "Gl.h"
+
+// Owns four framebuffers with their colour textures and depth renderbuffers, the full-screen
+// quad and the three programs. One file-level object of the start-up code; constructed without
+// GL work, built by init; sizes are fixed there and never follow a window resize.
+class PostProcessing {
+public:
+    // Builds everything from the window size in GameState; needs the GL context. Program
+    // failures are fatal; an incomplete framebuffer prints "FrameBuffer build failed".
+    void init();
+
+    // per frame, in this order (between the second and the first polygon mode is back to fill)
+    void beginScenePass();       // bind and clear the full-size target
+    void beginSmallScenePass();  // bind and clear the quarter-size target that feeds the glow
+    void blurPass();             // small image -> blurTexture (horizontal)
+    void blur2Pass();            // blurTexture -> blur2Texture (vertical)
+    void compositePass();        // scene + blurred glow onto the window
+
+    // sizes in pixels
+    int width = 0;
+    int height = 0;
+    int smallWidth = 0;   // width / 4, truncated
+    int smallHeight = 0;  // height / 4, truncated
+
+    GLuint sceneFramebuffer = 0, sceneTexture = 0, sceneDepth = 0;
+    GLuint smallFramebuffer = 0, smallTexture = 0, smallDepth = 0;
+    GLuint blurFramebuffer = 0, blurTexture = 0, blurDepth = 0;
+    GLuint blur2Framebuffer = 0, blur2Texture = 0, blur2Depth = 0;
+
+    GLuint finalProgram = 0;            // "renderToScreen"
+    GLint finalGaussLocation = -1;      // "finalGauss": unit 1, blur2Texture
+    GLint bloomTextureLocation = -1;    // "bloomTexture": unit 0, sceneTexture
+    GLuint blurProgram = 0;             // "gaussian"
+    GLint blurSamplerLocation = -1;     // "resampleTexture"
+    GLuint blur2Program = 0;            // "gaussian2"
+    GLint blur2SamplerLocation = -1;    // "resampleTexture"
+
+    GLuint quadBuffer = 0;   // two triangles covering clip space
+    GLuint quadArray = 0;    // the quad's own vertex array, so no pass depends on the scene's
+
+private:
+    void bindTarget(GLuint framebuffer, int targetWidth, int targetHeight);
+    void drawQuad();
+};

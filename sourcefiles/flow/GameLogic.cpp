@@ -1,0 +1,113 @@
+// The round clock and rules of a round, party mode, and the contact events of each frame.
+#include "GameLogic.h"
+
+#include "Cube.h"
+#include "GameState.h"
+#include "GlobalSoundManager.h"
+#include "HarmfulCollider.h"
+#include "InputHandler.h"
+#include "Platform.h"
+#include "Scene.h"
+
+namespace {
+
+constexpr int winnerPoints = 3;
+constexpr float roundSpin = 1.0f;
+constexpr float winnerSpin = 4.0f;
+
+} // namespace
+
+void GameLogic::update(double frameTime)
+{
+    InputHandler::getInstance()->handleKeys();
+    // Moving the start forward keeps the round time (and the traps' clocks) still while paused.
+    if (GameState::getInstance()->paused)
+        roundStartTime += frameTime;
+    processContacts(frameTime);
+}
+
+void GameLogic::resetGame()
+{
+    roundStartTime = readClock();
+    Scene::getInstance()->reset();
+    GameState* state = GameState::getInstance();
+    state->roundOver = false;
+    state->spinFactor = roundSpin;
+}
+
+bool GameLogic::checkRoundOver()
+{
+    GameState* state = GameState::getInstance();
+    if (state->roundOver)
+        return true;
+    if (state->activePlayers.size() != 1)
+        return false;
+    state->roundOver = true;
+    Cube* winner = state->activePlayers.begin()->second;
+    winner->score += winnerPoints;
+    GlobalSoundManager::getInstance()->playGameOverSound(winner->name);
+    state->spinFactor = winnerSpin;
+    return true;
+}
+
+bool GameLogic::playerOut(Cube* cube)
+{
+    GameState* state = GameState::getInstance();
+    // With four players: first out 0 points, second 1, third 2 (the winner gets its 3 above).
+    cube->score += 4 - static_cast<int>(state->activePlayers.size());
+    state->activePlayers.erase(cube->name);
+    return checkRoundOver();
+}
+
+double GameLogic::getRoundTime()
+{
+    return readClock() - roundStartTime;
+}
+
+void GameLogic::toggleDebug()
+{
+    GameState* state = GameState::getInstance();
+    state->debugMode = !state->debugMode;
+}
+
+bool GameLogic::toggleWireframe()
+{
+    GameState* state = GameState::getInstance();
+    state->wireframe = !state->wireframe;
+    return state->wireframe;
+}
+
+void GameLogic::togglePartyMode()
+{
+    GameState* state = GameState::getInstance();
+    state->partyMode = !state->partyMode;
+    // Cubes that are out pick the new freedom up at their reset.
+    for (const auto& player : state->activePlayers)
+        player.second->applyAngularFactor();
+}
+
+void GameLogic::processContacts(double frameTime)
+{
+    // Reads the manifolds of the last physics step; while paused these are the same every frame.
+    btCollisionDispatcher* dispatcher = GameState::getInstance()->dispatcher;
+    bool cowSoundPlayed = false;
+    const int manifoldCount = dispatcher->getNumManifolds();
+    for (int i = 0; i < manifoldCount; ++i) {
+        btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
+        if (manifold->getNumContacts() <= 0)
+            continue;
+        auto* a = static_cast<SceneObject*>(manifold->getBody0()->getUserPointer());
+        auto* b = static_cast<SceneObject*>(manifold->getBody1()->getUserPointer());
+        if (!a || !b)
+            continue;
+        const int kindA = a->getType();
+        const int kindB = b->getType();
+        if (kindA == typeCube && kindB == typeCube && !cowSoundPlayed) {
+            GlobalSoundManager::getInstance()->playSound("Muh");
+            cowSoundPlayed = true;
+        }
+        // Only this order counts: cubes join the world before the traps, so Bullet lists them first.
+        if (kindA == typeCube && kindB == typeTrap)
+            static_cast<HarmfulCollider*>(b)->hitCube(static_cast<Cube*>(a), frameTime);
+    }
+}

@@ -1,0 +1,45 @@
+// The round clock and rules, the contact events, and the physics helpers every body is built with.
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+#include <glm/glm.hpp>
+
+class Cube;
+
+// Created on first use (while the scene builds its objects, which starts the first round's
+// clock) and never destroyed.
+// Kept for the whole run: the physics helpers. Reset by each new round: roundStartTime.
+class GameLogic {
+public:
+    static GameLogic* getInstance();
+
+    // rounds (GameLogic.cpp)
+    // Keyboard commands, the round clock (which stands still while paused), then the contacts
+    // of the last physics step.
+    void update(double frameTime);
+    void resetGame();                 // a new round: every object back, roundOver off, spin 1
+    bool checkRoundOver();            // true once one cube is left; rewards the winner once
+    bool playerOut(Cube* cube);       // points by drop-out order, out of activePlayers; checkRoundOver()
+    double getRoundTime();            // seconds since the round started, paused time excluded
+    void toggleDebug();
+    bool toggleWireframe();           // returns the new value
+    void togglePartyMode();           // and re-applies every active cube's rotation freedom
+
+    // contacts (GameLogic.cpp): cubes bumping play "Muh" once per frame; traps hit cubes.
+    void processContacts(double frameTime);
+
+    // physics helpers (GameLogicPhysics.cpp)
+    // A BVH triangle-mesh shape over indexCount indices into positions (x, y, z per vertex).
+    // The shape and its mesh live as long as the program.
+    btCollisionShape* createTriangleMeshShape(int indexCount, const float* positions, const unsigned int* indices);
+    // A new array of 16 floats, column-major (the layout btTransform::setFromOpenGLMatrix reads);
+    // the caller owns it.
+    float* mat4ToFloat16(const glm::mat4& matrix);
+    // A matrix from 16 column-major floats (the layout btTransform::getOpenGLMatrix writes).
+    glm::mat4 float16ToMat4(const float* array);
+
+    double roundStartTime = 0.0;  // clock time of the round's start, moved forward by paused frames
+
+private:
+    GameLogic();
+};

@@ -1,0 +1,107 @@
+// The keyboard commands and their console lines and sounds.
+#include "InputHandler.h"
+
+#include "Cube.h"
+#include "GameLogic.h"
+#include "GameState.h"
+#include "GlobalSoundManager.h"
+#include "Platform.h"
+
+#include <iostream>
+#include <map>
+#include <string>
+
+InputHandler* InputHandler::getInstance()
+{
+    static InputHandler* instance = new InputHandler();
+    return instance;
+}
+
+InputHandler::InputHandler()
+{
+    for (int key : {resetKey, debugKey, quitKey, pauseKey, continueKey, partyKey, shootUpKey, helpKey, f2Key,
+                    wireframeKey, f4Key, f5Key, cullingKey, f9Key})
+        keyStates[key] = false;
+}
+
+bool InputHandler::isKeyPressedOnce(int key)
+{
+    if (readKey(key) == GLFW_PRESS) {
+        if (keyStates[key])
+            return false;
+        keyStates[key] = true;
+        return true;
+    }
+    keyStates[key] = false;
+    return false;
+}
+
+void InputHandler::handleKeys()
+{
+    GameState* state = GameState::getInstance();
+    GameLogic* logic = GameLogic::getInstance();
+    GlobalSoundManager* sound = GlobalSoundManager::getInstance();
+
+    if (isKeyPressedOnce(resetKey)) {
+        // Party mode goes first, so the reset sound is the normal one.
+        state->partyMode = false;
+        logic->resetGame();
+        sound->playSound("ResetGame");
+        std::cout << "Game reset" << std::endl;
+    }
+    if (isKeyPressedOnce(debugKey)) {
+        logic->toggleDebug();
+        sound->playSound(state->debugMode ? "StartDebug" : "EndDebug");
+        std::cout << "Debug: " << state->debugMode << std::endl;
+    }
+    if (isKeyPressedOnce(quitKey))
+        state->running = false;
+    if (isKeyPressedOnce(pauseKey)) {
+        state->paused = !state->paused;
+        if (state->paused) {
+            std::cout << "Game is paused" << std::endl;
+            sound->playSound("PauseGame");
+        } else {
+            std::cout << "Game continues" << std::endl;
+            sound->playSound("ContinueGame");
+        }
+    }
+    if (isKeyPressedOnce(continueKey)) {
+        // While paused Space only resumes, even when the round is already won.
+        if (state->paused) {
+            state->paused = false;
+            std::cout << "Game continues" << std::endl;
+            sound->playSound("ContinueGame");
+        } else if (logic->checkRoundOver()) {
+            logic->resetGame();
+            std::cout << "New Round" << std::endl;
+            sound->playSound("StartGame");
+        }
+    }
+    if (isKeyPressedOnce(partyKey)) {
+        logic->togglePartyMode();
+        std::cout << (state->partyMode ? "PARTYMODE ACTIVATED!" : "You little partypooper.") << std::endl;
+        sound->playSound(state->partyMode ? "StartPartyMode" : "EndPartyMode");
+    }
+    if (isKeyPressedOnce(shootUpKey)) {
+        sound->playSound("ShootUp");
+        const std::map<std::string, Cube*> flying = state->activePlayers;
+        for (const auto& player : flying)
+            player.second->jump();
+        std::cout << "Fly my little birds!" << std::endl;
+    }
+    if (isKeyPressedOnce(helpKey))
+        sound->playSound("Help");
+    isKeyPressedOnce(f2Key);
+    if (isKeyPressedOnce(wireframeKey)) {
+        const bool wireframe = logic->toggleWireframe();
+        std::cout << "Wireframe: " << wireframe << std::endl;
+    }
+    isKeyPressedOnce(f4Key);
+    isKeyPressedOnce(f5Key);
+    if (isKeyPressedOnce(cullingKey)) {
+        state->frustumCulling = !state->frustumCulling;
+        std::cout << "FrustumCulling : " << state->frustumCulling << std::endl;
+    }
+    isKeyPressedOnce(f9Key);
+}

@@ -1,0 +1,39 @@
+// The keyboard commands: pause, reset, debug, party mode and the rest, polled once per frame.
+#pragma once
+
+#include <map>
+
+// Created at its first use (in the first frame) and never destroyed. A command fires in the
+// frame its key goes down and not again until the key has been released.
+// Kept for the whole run: the key codes and, per key, whether it was down in the previous frame.
+class InputHandler {
+public:
+    static InputHandler* getInstance();
+
+    // True only in the first poll in which the key is down; remembers the key's state.
+    bool isKeyPressedOnce(int key);
+    // Polls the fourteen command keys in field order and carries out every command that fired,
+    // in that order. Runs before the pause test, so it works while paused.
+    void handleKeys();
+
+    // command keys (GLFW key codes), in the order they are polled
+    int resetKey = 82;        // R: new round at any time, party mode off
+    int debugKey = 84;        // T: debug mode on/off
+    int quitKey = 256;        // Escape: leave after this frame
+    int pauseKey = 80;        // P: pause/continue
+    int continueKey = 32;     // Space: continue when paused, next round once won
+    int partyKey = 296;       // F7: party mode on/off
+    int shootUpKey = 259;     // Backspace: every cube in the round jumps
+    int helpKey = 290;        // F1: a help sound
+    int f2Key = 291;          // no command
+    int wireframeKey = 292;   // F3: wireframe view on/off
+    int f4Key = 293;          // no command
+    int f5Key = 294;          // no command
+    int cullingKey = 297;     // F8: view-frustum culling on/off
+    int f9Key = 298;          // no command
+
+    std::map<int, bool> keyStates;  // key code -> down in the previous poll; all fourteen from the start
+
+private:
+    InputHandler();
+};

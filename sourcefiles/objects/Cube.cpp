@@ -1,0 +1,230 @@
+// A player's cube: steering by its keys, falling out, damage, respawn and the way back into a round.
+#include "Cube.h"
+
+#include "GameLogic.h"
+#include "GameState.h"
+#include "GlobalSoundManager.h"
+#include "Platform.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr float cubeHalfExtent = 0.605f;
+constexpr float cubeMass = 50.0f;
+constexpr float cubeFriction = 1.15f;
+constexpr float cubeRestitution = 1.55f;
+constexpr float jumpSpeed = 10.0f;          // added to the upward speed by a jump
+constexpr float fallDamage = 0.5f;          // health lost by one fall below the death height
+constexpr float hitSoundPause = 0.2f;       // seconds between two "Hit" sounds of one cube
+constexpr float outOfPlayShift = -20.0f;    // along z, where a cube that is out is put
+
+// -1 when only the first key is held, +1 when only the second is, else 0.
+float axisFromKeys(int negativeKey, int positiveKey)
+{
+    const bool negative = readKey(negativeKey) == GLFW_PRESS;
+    const bool positive = readKey(positiveKey) == GLFW_PRESS;
+    if (negative == positive)
+        return 0.0f;
+    return negative ? -1.0f : 1.0f;
+}
+
+bool isActivePlayer(const Cube* cube)
+{
+    const auto& active = GameState::getInstance()->activePlayers;
+    const auto entry = active.find(cube->name);
+    return entry != active.end() && entry->second == cube;
+}
+
+} // namespace
+
+Controller::Controller(int forwardKey, int backKey, int leftKey, int rightKey)
+    : forwardKey(forwardKey), backKey(backKey), leftKey(leftKey), rightKey(rightKey)
+{
+}
+
+void Controller::update(double /*frameTime*/)
+{
+    direction.x = axisFromKeys(leftKey, rightKey);
+    direction.y = 0.0f;
+    direction.z = axisFromKeys(forwardKey, backKey);
+}
+
+Cube::Cube(Controller* controller, Camera* camera, GLuint vertexShader, GLuint fragmentShader, MeshInfo mesh,
+           GLuint texture, GLuint texture1D, std::string name)
+    : MeshObject(camera, vertexShader, fragmentShader, std::move(mesh), texture, texture1D),
+      name(std::move(name)), controller(controller)
+{
+    GameState* state = GameState::getInstance();
+    state->allPlayers[this->name] = this;
+    state->activePlayers[this->name] = this;
+}
+
+Cube::~Cube()
+{
+    // The player maps must not keep pointing at a cube that is gone.
+    GameState* state = GameState::getInstance();
+    for (auto* players : {&state->allPlayers, &state->activePlayers}) {
+        const auto entry = players->find(name);
+        if (entry != players->end() && entry->second == this)
+            players->erase(entry);
+    }
+    if (rigidBody) {
+        // The world keeps a pointer to the body until it is removed.
+        state->dynamicsWorld->removeRigidBody(rigidBody);
+        delete rigidBody->getMotionState();
+        delete rigidBody->getCollisionShape();
+        delete rigidBody;
+        rigidBody = nullptr;
+    }
+    delete[] startMatrix;
+    delete controller;
+}
+
+void Cube::init()
+{
+    createProgram(true);
+    uploadLight();
+    model = mesh.modelMatrix;
+    refreshMatrices();
+    createBuffers();
+
+    startMatrix = GameLogic::getInstance()->mat4ToFloat16(model);
+    createRigidBody(new btBoxShape(btVector3(cubeHalfExtent, cubeHalfExtent, cubeHalfExtent)), cubeMass, typeCube,
+                    GameState::getInstance()->cubeCollisionMask, cubeFriction, cubeRestitution);
+    // Upright unless party mode lets it tumble.
+    rigidBody->setAngularFactor(btVector3(0.0f, 1.0f, 0.0f));
+}
+
+void Cube::update(double frameTime)
+{
+    GameState* state = GameState::getInstance();
+    // Never let the body sleep: a resting cube must still answer its keys at once.
+    rigidBody->setActivationState(ACTIVE_TAG);
+
+    if (isActivePlayer(this)) {
+        if (hitSoundBlocked) {
+            hitSoundTimer -= static_cast<float>(frameTime);
+            if (hitSoundTimer < 0.0f) {
+                hitSoundTimer = hitSoundPause;
+                hitSoundBlocked = false;
+            }
+        }
+        const float height = rigidBody->getWorldTransform().getOrigin().y();
+        if (!falling && height < state->fallingHeight) {
+            GlobalSoundManager::getInstance()->playSound("Falling");
+            falling = true;
+        }
+        if (height < state->deathHeight) {
+            if (!GameLogic::getInstance()->checkRoundOver())
+                takeDamage(fallDamage);
+            if (health > 0.0f)
+                respawn();
+            falling = false;
+        }
+    }
+
+    // Steering sets the velocity directly; the clamp also cuts back speed gained in collisions.
+    controller->update(frameTime);
+    const glm::vec3 direction = controller->direction;
+    const btVector3 velocity = rigidBody->getLinearVelocity();
+    const float step = acceleration * static_cast<float>(frameTime);
+    const float x = std::clamp(direction.x * step + velocity.x(), -maxSpeed, maxSpeed);
+    float y = direction.y * step + velocity.y();
+    if (!jumped)
+        y = std::min(y, maxSpeed);
+    const float z = std::clamp(direction.z * step + velocity.z(), -maxSpeed, maxSpeed);
+    rigidBody->setLinearVelocity(btVector3(x, y, z));
+
+    float bodyMatrix[16];
+    rigidBody->getWorldTransform().getOpenGLMatrix(bodyMatrix);
+    model = GameLogic::getInstance()->float16ToMat4(bodyMatrix);
+    refreshMatrices();
+}
+
+void Cube::render()
+{
+    if (isActivePlayer(this))
+        drawScene();
+}
+
+void Cube::renderDepth()
+{
+    drawDepth();
+}
+
+void Cube::reset()
+{
+    respawn();
+    health = 1.0f;
+    GameState::getInstance()->activePlayers[name] = this;
+    rigidBody->setActivationState(ACTIVE_TAG);
+    applyAngularFactor();
+}
+
+int Cube::getType()
+{
+    return typeCube;
+}
+
+std::string Cube::getName()
+{
+    return name;
+}
+
+void Cube::getBoundingSphere(glm::vec3& outCentre, float& outRadius)
+{
+    boundingSphereFromBody(outCentre, outRadius);
+}
+
+void Cube::respawn()
+{
+    btTransform start;
+    start.setFromOpenGLMatrix(startMatrix);
+    rigidBody->setWorldTransform(start);
+    rigidBody->setLinearVelocity(rigidBody->getLinearVelocity() * 0.0f);
+    rigidBody->setAngularVelocity(rigidBody->getAngularVelocity() * 0.000001f);
+    model = GameLogic::getInstance()->float16ToMat4(startMatrix);
+}
+
+btRigidBody* Cube::getRigidBody()
+{
+    return rigidBody;
+}
+
+void Cube::applyAngularFactor()
+{
+    if (GameState::getInstance()->partyMode)
+        rigidBody->setAngularFactor(btVector3(1.0f, 1.0f, 1.0f));
+    else
+        rigidBody->setAngularFactor(btVector3(0.0f, 1.0f, 0.0f));
+}
+
+void Cube::jump()
+{
+    jumped = true;
+    const btVector3 velocity = rigidBody->getLinearVelocity();
+    rigidBody->setLinearVelocity(btVector3(velocity.x(), velocity.y() + jumpSpeed, velocity.z()));
+}
+
+void Cube::takeDamage(float amount)
+{
+    GameLogic* logic = GameLogic::getInstance();
+    if (isActivePlayer(this) && !logic->checkRoundOver()) {
+        health = std::max(health - amount, 0.0f);
+        if (health <= 0.0f) {
+            // Out of the way of the round; the body stays in the world and is still simulated.
+            rigidBody->translate(btVector3(0.0f, 0.0f, outOfPlayShift));
+            float bodyMatrix[16];
+            rigidBody->getWorldTransform().getOpenGLMatrix(bodyMatrix);
+            model = logic->float16ToMat4(bodyMatrix);
+            refreshMatrices();
+            logic->playerOut(this);
+        }
+    }
+    if (!hitSoundBlocked) {
+        GlobalSoundManager::getInstance()->playSound("Hit");
+        hitSoundBlocked = true;
+    }
+}

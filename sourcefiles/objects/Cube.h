@@ -1,0 +1,60 @@
+// A player's cube and the steering keys that drive it.
+#pragma once
+
+#include "MeshObject.h"
+
+#include <string>
+
+// One player's four steering keys (GLFW key codes) and the direction they give this frame.
+class Controller {
+public:
+    Controller(int forwardKey, int backKey, int leftKey, int rightKey);
+
+    // Recomputes direction from the keys held in this frame (frame time unused).
+    void update(double frameTime);
+
+    int forwardKey;   // steers towards -z
+    int backKey;      // steers towards +z
+    int leftKey;      // steers towards -x
+    int rightKey;     // steers towards +x
+    glm::vec3 direction = glm::vec3(0.0f);  // each axis -1, 0 or +1; y always 0; not normalised
+};
+
+// Steering, shared by every cube.
+constexpr float acceleration = 20.0f;  // units per second squared per unit of direction
+constexpr float maxSpeed = 10.0f;      // units per second along x and z (and upward until the first jump)
+
+// A dynamic box of mass 50 that the player steers by setting its velocity; bounces, falls, takes
+// damage from traps and drops out of the round at health 0. Registers itself in both player maps
+// when constructed. Owns its controller and its rigid body.
+class Cube : public MeshObject {
+public:
+    Cube(Controller* controller, Camera* camera, GLuint vertexShader, GLuint fragmentShader, MeshInfo mesh,
+         GLuint texture, GLuint texture1D, std::string name);
+    ~Cube() override;
+
+    void update(double frameTime) override;
+    void render() override;        // only while in the round
+    void reset() override;         // back into the round at the start, full health
+    void init() override;
+    void renderDepth() override;   // always, in or out
+    int getType() override;        // typeCube
+    std::string getName() override;
+    void getBoundingSphere(glm::vec3& outCentre, float& outRadius) override;
+
+    virtual void respawn();                 // back to the start placement, motion stopped
+    virtual btRigidBody* getRigidBody();
+    virtual void applyAngularFactor();      // tumble freely in party mode, else turn about y only
+    virtual void jump();                    // +10 upward speed; from then on no upward speed limit
+    virtual void takeDamage(float amount);  // lose health; out of the round at 0
+
+    std::string name;                 // player name, key in the player maps
+    Controller* controller = nullptr; // owned
+    float health = 1.0f;              // 1 full, 0 out
+    int score = 0;                    // points over the whole run; changed only by the round rules
+    bool hitSoundBlocked = false;     // the "Hit" sound may not play again yet
+    float hitSoundTimer = 0.2f;       // seconds left of that block
+    bool falling = false;             // "Falling" already played for this fall
+    bool jumped = false;              // set by the first jump, never cleared
+    float* startMatrix = nullptr;     // 16 floats, column-major: start and respawn placement
+};

@@ -1,0 +1,18 @@
+// The base of every trap: a body that cubes pass through while its contacts still count.
+#pragma once
+
+#include "MeshObject.h"
+
+class Cube;
+
+class HarmfulCollider : public MeshObject {
+public:
+    using MeshObject::MeshObject;
+
+    // Called once per frame for each contact between a cube (first body) and this trap.
+    virtual void hitCube(Cube* cube, double frameTime) = 0;
+
+protected:
+    // A trap's body: mass 0, no contact response, group typeTrap with the harmful mask.
+    void createTrapBody(btCollisionShape* shape);
+};

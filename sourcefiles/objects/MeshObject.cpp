@@ -1,0 +1,230 @@
+// The drawing and physics protocol shared by every concrete scene object.
+#include "MeshObject.h"
+
+#include "Camera.h"
+#include "Fatal.h"
+#include "GameLogic.h"
+#include "GameState.h"
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include <iostream>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Uploads count floats into a new GL_ARRAY_BUFFER and returns its name.
+GLuint createArrayBuffer(const float* data, std::size_t count)
+{
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(float)), data, GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return buffer;
+}
+
+// Points the named attribute of the program at a buffer of tightly packed floats. A name the
+// program lacks is not checked: the calls then fail with an OpenGL error that the frame loop
+// reports, and the object still draws.
+void bindAttribute(GLuint program, const char* name, GLuint buffer, GLint components)
+{
+    const GLuint location = static_cast<GLuint>(glGetAttribLocation(program, name));
+    glEnableVertexAttribArray(location);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, 0, nullptr);
+}
+
+void setMatrixUniform(GLuint program, const char* name, const glm::mat4& matrix)
+{
+    glUniformMatrix4fv(glGetUniformLocation(program, name), 1, GL_FALSE, glm::value_ptr(matrix));
+}
+
+} // namespace
+
+MeshObject::MeshObject(Camera* camera, GLuint vertexShader, GLuint fragmentShader, MeshInfo mesh, GLuint texture,
+                       GLuint texture1D)
+    : vertexShader(vertexShader),
+      fragmentShader(fragmentShader),
+      texture(texture),
+      texture1D(texture1D),
+      mesh(std::move(mesh)),
+      camera(camera)
+{
+}
+
+MeshObject::~MeshObject()
+{
+    // Nothing was made before init(); without it there may not even be a GL context.
+    if (program == 0 && vertexArray == 0)
+        return;
+    const GLuint buffers[] = {positionBuffer, normalBuffer, interpolatedNormalBuffer, uvBuffer, indexBuffer};
+    glDeleteBuffers(5, buffers);
+    glDeleteVertexArrays(1, &vertexArray);
+    glDeleteProgram(program);
+}
+
+std::string MeshObject::getName()
+{
+    return mesh.name;
+}
+
+glm::mat4* MeshObject::getModelMatrix()
+{
+    return &model;
+}
+
+void MeshObject::createProgram(bool isCube)
+{
+    const GLuint created = glCreateProgram();
+    if (created == 0)
+        fatalError(isCube ? "Failed to create gl program!" : "Failed to create program! :(");
+    glAttachShader(created, vertexShader);
+    glAttachShader(created, fragmentShader);
+    if (isCube)
+        glBindFragDataLocation(created, 0, "fragColor");
+    glLinkProgram(created);
+
+    GLint linked = GL_FALSE;
+    glGetProgramiv(created, GL_LINK_STATUS, &linked);
+    if (linked == GL_FALSE) {
+        GLint logLength = 0;
+        glGetProgramiv(created, GL_INFO_LOG_LENGTH, &logLength);
+        std::vector<char> log(static_cast<std::size_t>(logLength > 0 ? logLength : 1), '\0');
+        glGetProgramInfoLog(created, static_cast<GLsizei>(log.size()), nullptr, log.data());
+        std::cout << "Failed to link shader program" << std::endl;
+        std::cout << log.data() << std::endl;
+        fatalExit();
+    }
+    program = created;
+}
+
+void MeshObject::uploadLight()
+{
+    glUseProgram(program);
+    const GLint location = glGetUniformLocation(program, "lightPosition_worldSpace");
+    lightPosition = GameState::getInstance()->lightPosition;
+    glUniform3f(location, lightPosition.x, lightPosition.y, lightPosition.z);
+    glUseProgram(0);
+}
+
+void MeshObject::refreshMatrices()
+{
+    view = camera->getView();
+    projection = camera->getProjection();
+    mvp = projection * view * model;
+}
+
+void MeshObject::createBuffers()
+{
+    const std::size_t n = mesh.vertexCount;
+    positionBuffer = createArrayBuffer(mesh.positions, 3 * n);
+    normalBuffer = createArrayBuffer(mesh.normals, 3 * n);
+    interpolatedNormalBuffer = createArrayBuffer(mesh.interpolatedNormals, 3 * n);
+
+    glGenBuffers(1, &indexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indexCount * sizeof(std::uint32_t)),
+                 mesh.indices, GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+
+    // The vertex colours are not drawn: every object takes its colour from its texture.
+    uvBuffer = createArrayBuffer(mesh.uvs, 2 * n);
+
+    glGenVertexArrays(1, &vertexArray);
+    glBindVertexArray(vertexArray);
+    bindAttribute(program, "position", positionBuffer, 3);
+    bindAttribute(program, "normal", normalBuffer, 3);
+    bindAttribute(program, "interpolatedNormal", interpolatedNormalBuffer, 3);
+    bindAttribute(program, "uv", uvBuffer, 2);
+    // Bound while the vertex array is, so the array records it.
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+
+    glBindVertexArray(0);
+    glDisableVertexAttribArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void MeshObject::drawScene()
+{
+    const GameState* state = GameState::getInstance();
+    glUseProgram(program);
+    glBindVertexArray(vertexArray);
+
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glUniform1i(glGetUniformLocation(program, "textureSampler"), 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_1D, texture1D);
+    glUniform1i(glGetUniformLocation(program, "texture1DSampler"), 1);
+    // Unit 2 stays active afterwards.
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, state->shadowTexture);
+    glUniform1i(glGetUniformLocation(program, "shadowMap"), 2);
+
+    setMatrixUniform(program, "MVP", mvp);
+    setMatrixUniform(program, "V", view);
+    setMatrixUniform(program, "M", model);
+    setMatrixUniform(program, "depthBiasMVP", state->depthBiasVP * model);
+
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh.indexCount), GL_UNSIGNED_INT, nullptr);
+
+    glBindVertexArray(0);
+    glUseProgram(0);
+}
+
+void MeshObject::drawDepth()
+{
+    const GameState* state = GameState::getInstance();
+    // The buffers are bound straight into the default vertex array; make sure no object's array
+    // is still bound, or its recorded element buffer would be overwritten.
+    glBindVertexArray(0);
+    glUseProgram(state->depthProgram);
+    setMatrixUniform(state->depthProgram, "depthMVP", state->depthVP * model);
+
+    glEnableVertexAttribArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, positionBuffer);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh.indexCount), GL_UNSIGNED_INT, nullptr);
+
+    glDisableVertexAttribArray(0);
+    glUseProgram(0);
+}
+
+btRigidBody* MeshObject::createRigidBody(btCollisionShape* shape, float mass, int group, int mask, float friction,
+                                         float restitution)
+{
+    GameState* state = GameState::getInstance();
+    float* startMatrix = GameLogic::getInstance()->mat4ToFloat16(model);
+    btTransform start;
+    start.setFromOpenGLMatrix(startMatrix);
+    delete[] startMatrix;
+
+    // Static pieces and traps have mass 0 and no inertia; a moving body takes its shape's.
+    btVector3 inertia(0.0f, 0.0f, 0.0f);
+    if (mass != 0.0f)
+        shape->calculateLocalInertia(mass, inertia);
+
+    auto* motionState = new btDefaultMotionState(start);
+    btRigidBody::btRigidBodyConstructionInfo info(mass, motionState, shape, inertia);
+    info.m_friction = friction;
+    info.m_restitution = restitution;
+    rigidBody = new btRigidBody(info);
+    // The contact handling finds the object of a touching body through this pointer.
+    rigidBody->setUserPointer(static_cast<SceneObject*>(this));
+    state->dynamicsWorld->addRigidBody(rigidBody, group, mask);
+    return rigidBody;
+}
+
+void MeshObject::boundingSphereFromBody(glm::vec3& outCentre, float& outRadius)
+{
+    btVector3 centre;
+    btScalar radius = 0.0f;
+    rigidBody->getCollisionShape()->getBoundingSphere(centre, radius);
+    outCentre = glm::vec3(centre.x(), centre.y(), centre.z()) + glm::vec3(model[3]);
+    outRadius = radius;
+}

@@ -1,0 +1,57 @@
+// A level piece that never moves: drawn, and a static body shaped like its own mesh.
+#include "StaticSceneObject.h"
+
+#include "GameLogic.h"
+#include "GameState.h"
+
+StaticSceneObject::~StaticSceneObject()
+{
+    if (!rigidBody)
+        return;
+    GameState::getInstance()->dynamicsWorld->removeRigidBody(rigidBody);
+    delete rigidBody->getMotionState();
+    delete rigidBody;
+    rigidBody = nullptr;
+}
+
+void StaticSceneObject::init()
+{
+    createProgram();
+    uploadLight();
+    model = mesh.modelMatrix;
+    refreshMatrices();
+    createBuffers();
+    // Mass 0: the body never moves. Its mask lets it touch cubes only, never another piece or a trap.
+    createRigidBody(createCollisionShape(), 0.0f, typeStatic, GameState::getInstance()->staticCollisionMask);
+}
+
+void StaticSceneObject::update(double /*frameTime*/)
+{
+    refreshMatrices();
+}
+
+void StaticSceneObject::render()
+{
+    drawScene();
+}
+
+void StaticSceneObject::renderDepth()
+{
+    drawDepth();
+}
+
+int StaticSceneObject::getType()
+{
+    return typeStatic;
+}
+
+void StaticSceneObject::getBoundingSphere(glm::vec3& outCentre, float& outRadius)
+{
+    boundingSphereFromBody(outCentre, outRadius);
+}
+
+btCollisionShape* StaticSceneObject::createCollisionShape()
+{
+    return GameLogic::getInstance()->createTriangleMeshShape(static_cast<int>(mesh.indexCount), mesh.positions,
+                                                             mesh.indices);
+}

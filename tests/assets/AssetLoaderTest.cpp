@@ -1,0 +1,352 @@
+// Shader and texture loading on the real OpenGL context of the virtual display.
+#include "AssetLoader.h"
+#include "AssetsTestSupport.h"
+#include "TestSupport.h"
+
+#include <IL/il.h>
+#include <gmock/gmock.h>
+
+#include <fcntl.h>
+#include <functional>
+#include <random>
+#include <unistd.h>
+
+using assetstest::ScratchFolder;
+
+namespace {
+
+const std::string shaderFolder = "Quorvel/Shaderfiles/";
+const std::string textureFolder = "Quorvel/Texturefiles/";
+
+// Asks for an extension no driver has with "warn": compiles, with a warning in its log.
+const char* const vertexShader = R"(#version 330 core
+#extension GL_QUORVEL_no_such_extension : warn
+layout(location = 0) in vec3 position;
+out vec3 shade;
+void main()
+{
+    shade = position;
+    gl_Position = vec4(position, 1.0);
+}
+)";
+
+const char* const fragmentShader = R"(#version 330 core
+in vec3 shade;
+out vec4 color;
+void main()
+{
+    color = vec4(shade, 1.0);
+}
+)";
+
+// Calls a function that no shader defines: compiles, but cannot be linked.
+const char* const unresolvedFragmentShader = R"(#version 330 core
+in vec3 shade;
+out vec4 color;
+vec4 missingShading(vec3 shade);
+void main()
+{
+    color = missingShading(shade);
+}
+)";
+
+const char* const brokenShader = "#version 330 core\nvoid main() { this is not glsl; }\n";
+
+// Each test runs in its own data folder with a window; GL must not cross a fork, so death tests
+// start a fresh process that opens its own window.
+class AssetLoaderTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        previousDeathTestStyle = GTEST_FLAG_GET(death_test_style);
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        testsupport::ensureWindow();
+        // Mesa skips compiling (and so warning about) a source its shader cache has seen before.
+        testsupport::writeFile(shaderFolder + "plain.vert",
+                               vertexShader + std::string("// ") + std::to_string(std::random_device()()) + "\n");
+        testsupport::writeFile(shaderFolder + "plain.frag", fragmentShader);
+        testsupport::writeFile(shaderFolder + "unresolved.frag", unresolvedFragmentShader);
+        testsupport::writeFile(shaderFolder + "broken.frag", brokenShader);
+    }
+
+    void TearDown() override
+    {
+        GTEST_FLAG_SET(death_test_style, previousDeathTestStyle);
+    }
+
+    std::string previousDeathTestStyle;
+    ScratchFolder folder;
+    AssetLoader loader;
+};
+
+// Writes an RGB image through DevIL (rows listed top first).
+void writeImage(const std::string& path, ILenum type, int width, int height, const std::vector<unsigned char>& rgb)
+{
+    ilInit();
+    ILuint image = 0;
+    ilGenImages(1, &image);
+    ilBindImage(image);
+    ilTexImage(width, height, 1, 3, IL_RGB, IL_UNSIGNED_BYTE, const_cast<unsigned char*>(rgb.data()));
+    ilEnable(IL_FILE_OVERWRITE);
+    ASSERT_TRUE(ilSave(type, path.c_str())) << "DevIL could not write " << path;
+    ilDeleteImages(1, &image);
+    ilShutDown();
+}
+
+GLint levelParameter(GLenum target, GLint level, GLenum parameter)
+{
+    GLint value = -1;
+    glGetTexLevelParameteriv(target, level, parameter, &value);
+    return value;
+}
+
+GLint textureParameter(GLenum target, GLenum parameter)
+{
+    GLint value = -1;
+    glGetTexParameteriv(target, parameter, &value);
+    return value;
+}
+
+// A DDS file: magic, 124-byte header (height, width, linear size, mipmap count, FourCC) and data.
+std::string ddsFile(const char* fourCC, std::uint32_t width, std::uint32_t height, std::uint32_t linearSize,
+                    std::uint32_t mipMapCount, std::size_t dataBytes)
+{
+    std::string header(124, '\0');
+    auto put = [&header](std::size_t offset, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            header[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    put(0, 124);
+    put(8, height);
+    put(12, width);
+    put(16, linearSize);
+    put(24, mipMapCount);
+    header.replace(80, 4, fourCC);
+    std::string data(dataBytes, '\0');
+    for (std::size_t i = 0; i < dataBytes; ++i)
+        data[i] = static_cast<char>(i * 37);
+    return "DDS " + header + data;
+}
+
+// Runs the function with standard input from /dev/null, as under a script, and restores it.
+void withoutTerminal(const std::function<void()>& function)
+{
+    const int saved = dup(STDIN_FILENO);
+    const int devNull = open("/dev/null", O_RDONLY);
+    dup2(devNull, STDIN_FILENO);
+    close(devNull);
+    function();
+    dup2(saved, STDIN_FILENO);
+    close(saved);
+}
+
+} // namespace
+
+// A program links from the two files; its shaders are handed over for deletion, and a shader with
+// only warnings loads without a word on the console.
+TEST_F(AssetLoaderTest, LinksAProgramAndReleasesItsShaders)
+{
+    testing::internal::CaptureStdout();
+    const GLuint vertex = loader.loadShader(GL_VERTEX_SHADER, "plain.vert");
+    const GLuint fragment = loader.loadShader(GL_FRAGMENT_SHADER, "plain.frag");
+    GLint warningLength = 0;
+    glGetShaderiv(vertex, GL_INFO_LOG_LENGTH, &warningLength);
+    EXPECT_GT(warningLength, 1) << "the vertex shader should compile with a warning";
+    const GLuint program = loader.linkProgram(vertex, fragment);
+    const GLuint viaCreate = loader.createProgram("plain.vert", "plain.frag");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+
+    ASSERT_NE(program, 0u);
+    ASSERT_NE(viaCreate, 0u);
+    EXPECT_NE(viaCreate, program);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    EXPECT_EQ(linked, GL_TRUE);
+    for (const GLuint shader : {vertex, fragment}) {
+        GLint deleted = GL_FALSE;
+        glGetShaderiv(shader, GL_DELETE_STATUS, &deleted);
+        EXPECT_EQ(deleted, GL_TRUE) << "shader " << shader;
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Shader failures end the game, naming the bare file (never the folder) and showing the log.
+TEST_F(AssetLoaderTest, ShaderFailuresEndTheGame)
+{
+    struct Row {
+        const char* label;
+        std::function<void(const AssetLoader&)> load;
+        const char* message;
+    };
+    const std::vector<Row> rows = {
+        {"missing file", [](const AssetLoader& l) { l.loadShader(GL_VERTEX_SHADER, "depthmap.vert"); },
+         "\nFailed to open shader: depthmap\\.vert\n"},
+        {"missing fragment file of a program",
+         [](const AssetLoader& l) { l.createProgram("plain.vert", "depthmap.frag"); },
+         "\nFailed to open shader: depthmap\\.frag\n"},
+        {"no shader object for the stage", [](const AssetLoader& l) { l.loadShader(GL_TEXTURE_2D, "plain.vert"); },
+         "\nFailed to create shader: plain\\.vert\n"},
+        {"compile error", [](const AssetLoader& l) { l.loadShader(GL_FRAGMENT_SHADER, "broken.frag"); },
+         "\nFailed to compile shader: broken\\.frag\n[^\n]*error"},
+        {"link error",
+         [](const AssetLoader& l) {
+             l.linkProgram(l.loadShader(GL_VERTEX_SHADER, "plain.vert"), l.loadShader(GL_FRAGMENT_SHADER, "unresolved.frag"));
+         },
+         "\nFailed to link shader program\n[^\n]*missingShading"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        // The leading line break anchors the message at the start of a line.
+        EXPECT_FATAL((std::cout << std::endl, row.load(loader)), row.message);
+    }
+}
+
+// Images come in as 2D textures of their own size with repeat wrapping, trilinear filtering and a
+// full mipmap chain, and as 1D textures from the first row with nearest filtering and no mipmaps.
+TEST_F(AssetLoaderTest, LoadsImagesAs2DAnd1DTextures)
+{
+    // 4 x 2 pixels: a grey top row, a red-to-blue bottom row.
+    const std::vector<unsigned char> pixels = {90, 90, 90, 90, 90, 90, 90, 90, 90, 90, 90, 90,
+                                               255, 0, 0, 170, 0, 85, 85, 0, 170, 0, 0, 255};
+    writeImage(textureFolder + "ramp.png", IL_PNG, 4, 2, pixels);
+    writeImage(textureFolder + "photo.jpg", IL_JPG, 4, 2, pixels);
+
+    testing::internal::CaptureStdout();
+    GLuint textures[3] = {};
+    glGenTextures(3, textures);
+    loader.loadTexture2D(textures[0], "ramp.png");
+    loader.loadTexture2D(textures[1], "photo.jpg");
+    loader.loadTexture1D(textures[2], "ramp.png");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    for (const GLuint texture : {textures[0], textures[1]}) {
+        SCOPED_TRACE(texture == textures[0] ? "png" : "jpg");
+        glBindTexture(GL_TEXTURE_2D, texture);
+        EXPECT_EQ(levelParameter(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH), 4);
+        EXPECT_EQ(levelParameter(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT), 2);
+        EXPECT_EQ(levelParameter(GL_TEXTURE_2D, 2, GL_TEXTURE_WIDTH), 1) << "mipmaps down to 1 x 1";
+        EXPECT_EQ(levelParameter(GL_TEXTURE_2D, 2, GL_TEXTURE_HEIGHT), 1);
+        EXPECT_EQ(textureParameter(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S), GL_REPEAT);
+        EXPECT_EQ(textureParameter(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T), GL_REPEAT);
+        EXPECT_EQ(textureParameter(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
+        EXPECT_EQ(textureParameter(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER), GL_LINEAR_MIPMAP_LINEAR);
+    }
+
+    glBindTexture(GL_TEXTURE_1D, textures[2]);
+    EXPECT_EQ(levelParameter(GL_TEXTURE_1D, 0, GL_TEXTURE_WIDTH), 4);
+    EXPECT_EQ(levelParameter(GL_TEXTURE_1D, 1, GL_TEXTURE_WIDTH), 0) << "no mipmaps";
+    EXPECT_EQ(textureParameter(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER), GL_NEAREST);
+    EXPECT_EQ(textureParameter(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER), GL_NEAREST);
+    // The ramp is the first row of DevIL's buffer, whose default origin is the lower left: the
+    // image's bottom row, texel for texel.
+    std::vector<unsigned char> texels(12, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_1D, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+    EXPECT_EQ(texels, std::vector<unsigned char>(pixels.begin() + 12, pixels.end()));
+}
+
+// A texture that cannot be loaded is reported on the console and the game goes on with DevIL's
+// checker pattern in its place: a visible stand-in, and no OpenGL error for the frame loop.
+TEST_F(AssetLoaderTest, MissingTextureIsReportedAndReplacedByAPattern)
+{
+    GLuint textures[2] = {};
+    glGenTextures(2, textures);
+    testing::internal::CaptureStdout();
+    loader.loadTexture2D(textures[0], "nowhere.jpg");
+    loader.loadTexture1D(textures[1], "nowhere.png");
+    const std::string couldNotOpen = "After load image - Devil Error: " + std::to_string(IL_COULD_NOT_OPEN_FILE) + ", \n";
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), couldNotOpen + couldNotOpen);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    glBindTexture(GL_TEXTURE_2D, textures[0]);
+    EXPECT_GT(levelParameter(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH), 1);
+    glBindTexture(GL_TEXTURE_1D, textures[1]);
+    EXPECT_GT(levelParameter(GL_TEXTURE_1D, 0, GL_TEXTURE_WIDTH), 1);
+}
+
+// Compressed DDS levels are uploaded down to 1 x 1, each level smaller than a block still taking a
+// whole block; levels the file does not hold completely are left out instead of read past the data.
+TEST_F(AssetLoaderTest, LoadsTheDDSLevelsTheFileHolds)
+{
+    struct Level {
+        GLint width, height, bytes;
+    };
+    struct Row {
+        const char* label;
+        std::string file;
+        GLenum format;
+        std::vector<Level> levels;
+    };
+    const std::vector<Level> dxt1Chain = {{32, 8, 128}, {16, 4, 32}, {8, 2, 16}, {4, 1, 8}, {2, 1, 8}, {1, 1, 8}};
+    const std::vector<Row> rows = {
+        {"DXT1 32 x 8, six levels", ddsFile("DXT1", 32, 8, 128, 6, 200), GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, dxt1Chain},
+        {"DXT3 8 x 8, four levels", ddsFile("DXT3", 8, 8, 64, 4, 112), GL_COMPRESSED_RGBA_S3TC_DXT3_EXT,
+         {{8, 8, 64}, {4, 4, 16}, {2, 2, 16}, {1, 1, 16}}},
+        {"DXT5 4 x 4, one level, extra bytes ignored", ddsFile("DXT5", 4, 4, 16, 1, 64), GL_COMPRESSED_RGBA_S3TC_DXT5_EXT,
+         {{4, 4, 16}}},
+        {"mipmap count 0", ddsFile("DXT1", 8, 8, 32, 0, 32), GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, {}},
+        {"truncated in level 2", ddsFile("DXT1", 32, 8, 128, 6, 170), GL_COMPRESSED_RGBA_S3TC_DXT1_EXT,
+         {dxt1Chain[0], dxt1Chain[1]}},
+        {"linear size beyond the file", ddsFile("DXT1", 32, 8, 0x7FFFFFFF, 6, 100), GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, {}},
+        // Twice the linear size (32) does not cover the rounded-up chain (40): the last level stays out.
+        {"chain longer than twice level 0", ddsFile("DXT1", 8, 4, 16, 4, 40), GL_COMPRESSED_RGBA_S3TC_DXT1_EXT,
+         {{8, 4, 16}, {4, 2, 8}, {2, 1, 8}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        testsupport::writeFile("texture.dds", row.file);
+        testing::internal::CaptureStdout();
+        const GLuint texture = loader.loadDDS("texture.dds");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        ASSERT_NE(texture, 0u);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        glBindTexture(GL_TEXTURE_2D, texture);
+        for (std::size_t level = 0; level < row.levels.size(); ++level) {
+            SCOPED_TRACE("level " + std::to_string(level));
+            const GLint l = static_cast<GLint>(level);
+            EXPECT_EQ(levelParameter(GL_TEXTURE_2D, l, GL_TEXTURE_WIDTH), row.levels[level].width);
+            EXPECT_EQ(levelParameter(GL_TEXTURE_2D, l, GL_TEXTURE_HEIGHT), row.levels[level].height);
+            EXPECT_EQ(levelParameter(GL_TEXTURE_2D, l, GL_TEXTURE_INTERNAL_FORMAT), static_cast<GLint>(row.format));
+            EXPECT_EQ(levelParameter(GL_TEXTURE_2D, l, GL_TEXTURE_COMPRESSED_IMAGE_SIZE), row.levels[level].bytes);
+        }
+        EXPECT_EQ(levelParameter(GL_TEXTURE_2D, static_cast<GLint>(row.levels.size()), GL_TEXTURE_WIDTH), 0)
+            << "one level too many";
+    }
+}
+
+// Files that are not DXT-compressed DDS images give 0 and no texture; only a file that cannot be
+// opened says so (and, at a terminal, waits for a key).
+TEST_F(AssetLoaderTest, RejectsWhatIsNotACompressedDDS)
+{
+    struct Row {
+        const char* label;
+        std::string file;      // empty: no file
+        std::string output;
+    };
+    std::string badMagic = ddsFile("DXT1", 4, 4, 8, 1, 8);
+    badMagic[3] = 'X';
+    const std::vector<Row> rows = {
+        {"missing file", "",
+         "texture.dds could not be opened. Are you in the right directory ? Don't forget to read the FAQ !\n"},
+        {"magic is not \"DDS \"", badMagic, ""},
+        {"uncompressed FourCC", ddsFile("RGBA", 4, 4, 64, 1, 64), ""},
+        {"header cut short", ddsFile("DXT1", 4, 4, 8, 1, 0).substr(0, 60), ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        std::remove("texture.dds");
+        if (!row.file.empty())
+            testsupport::writeFile("texture.dds", row.file);
+        GLuint before = 0;
+        glGenTextures(1, &before);
+        GLuint texture = 1;
+        testing::internal::CaptureStdout();
+        withoutTerminal([&] { texture = loader.loadDDS("texture.dds"); });
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), row.output);
+        EXPECT_EQ(texture, 0u);
+        // No texture name was taken in between.
+        GLuint after = 0;
+        glGenTextures(1, &after);
+        EXPECT_EQ(after, before + 1);
+    }
+}
