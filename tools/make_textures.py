@@ -381,12 +381,16 @@ def make_text_table():
                 break
         if fits:
             break
+    # Every character advances by a whole cell on screen, so each glyph is widened to fill its
+    # cell: the text then reads as words rather than as letters spread far apart.
     alpha = Image.new("L", image.size, 0)
-    draw = ImageDraw.Draw(alpha)
+    strip_width = int(math.ceil(advance)) + 2
     for code in range(33, 127):  # 32 is the blank, 127 has no glyph
         row, column = divmod(code - 32, grid)
-        draw.text((column * cell + x0, row * cell + baseline), chr(code), fill=255,
-                  font=font, anchor="ls")
+        strip = Image.new("L", (strip_width, cell), 0)
+        ImageDraw.Draw(strip).text((1, baseline), chr(code), fill=255, font=font, anchor="ls")
+        wide = strip.resize((cell - 2, cell), Image.LANCZOS)
+        alpha.paste(wide, (column * cell + 1, row * cell))
     image.putalpha(alpha)
     return image, font_size
 
