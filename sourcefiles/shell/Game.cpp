@@ -8,11 +8,11 @@
 #include "GameLogic.h"
 #include "GameState.h"
 #include "GlobalSoundManager.h"
+#include "Platform.h"
 #include "PostProcessing.h"
 #include "Scene.h"
-#include "ShadowMap.h"
-#include "Platform.h"
 #include "Screenshot.h"
+#include "ShadowMap.h"
 
 #include <iostream>
 #include <sstream>
@@ -41,6 +41,10 @@ void drawPhysicsDebugLines()
 
 void initGlfw()
 {
+    // The window library's own explanation comes first, so that a failure names its cause.
+    glfwSetErrorCallback([](int code, const char* description) {
+        std::cout << "glfw: error " << code << ": " << description << std::endl;
+    });
     if (!glfwInit())
         fatalError("Failed to init glfw");
     if (GameState::getInstance()->fullscreen)
