@@ -92,7 +92,10 @@ TEST(PlayEndToEnd, KeyboardCommandsThroughRealKeyPresses)
     std::size_t at = game.waitForLine("------FINISHED INITIALIZATION------", 0, 120.0);
     ASSERT_NE(at, std::string::npos) << game.output();
 
-    const testsupport::RunResult search = xdotool("search --sync --onlyvisible --name '^Quorvel'");
+    // Found by its process, not its title: any other window on the display is titled alike.
+    std::string pid = testsupport::readFile(dir + "/pid.txt");
+    pid = pid.substr(0, pid.find('\n'));
+    const testsupport::RunResult search = xdotool("search --sync --onlyvisible --pid " + pid);
     ASSERT_EQ(search.exitCode, 0) << search.output;
     const std::string windowId = search.output.substr(0, search.output.find('\n'));
     const testsupport::RunResult focus = xdotool("windowfocus --sync " + windowId);
