@@ -8,8 +8,9 @@ JOBS       ?= $(shell nproc)
 XVFB       := xvfb-run -a -s "-screen 0 1280x720x24"
 SCREENSHOT ?= $(CURDIR)/$(BUILD)/quorvel-screenshot.png
 HEADLESS_FRAMES ?= 300
+FUZZ_RUNS  ?= 200000
 
-.PHONY: all deps build run test bench sanitize assets clean
+.PHONY: all deps build run test bench sanitize fuzz assets clean
 
 all: build
 
@@ -44,6 +45,12 @@ sanitize: deps
 	cmake --build $(BUILD)-sanitize -j$(JOBS)
 	cd $(BUILD)-sanitize && ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0 $(XVFB) ctest --output-on-failure -j$(JOBS)
 
+fuzz:
+	@sh tools/install-deps.sh --fuzz
+	@cmake -S . -B $(BUILD)-fuzz -DCMAKE_CXX_COMPILER=clang++ -DQUORVEL_FUZZ=ON -DQUORVEL_TESTS=OFF > /dev/null
+	cmake --build $(BUILD)-fuzz -j$(JOBS) --target quorvel_fuzzers
+	sh tests/fuzz/run.sh $(BUILD)-fuzz $(FUZZ_RUNS)
+
 assets:
 	@sh tools/install-deps.sh --tools
 	/usr/bin/python3 tools/make_level.py
@@ -53,4 +60,4 @@ assets:
 	sh tools/make_sounds.sh
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-sanitize
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-sanitize $(BUILD)-fuzz

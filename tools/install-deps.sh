@@ -8,6 +8,10 @@ libbullet-dev libprotobuf-dev protobuf-compiler libglfw3-dev libglew-dev libglm-
 libopenal-dev libopenal1 libdevil-dev libassimp-dev libgtest-dev googletest libbenchmark-dev
 xvfb xauth libgl1-mesa-dri xdotool imagemagick"
 
+if [ "$1" = "--fuzz" ]; then
+    # clang with libFuzzer and the sanitizer runtimes, for make fuzz.
+    PACKAGES="$PACKAGES clang libclang-rt-14-dev"
+fi
 if [ "$1" = "--tools" ]; then
     # Extra tools for regenerating the data files and for fuzzing.
     PACKAGES="$PACKAGES espeak-ng sox python3 python3-pil fonts-dejavu-core assimp-utils clang libclang-rt-14-dev"

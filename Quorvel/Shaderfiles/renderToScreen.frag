@@ -14,7 +14,8 @@ const float glowStrength = 2.0;
 
 void main()
 {
-    vec3 scene = texture(bloomTexture, uv).rgb;
+    // The window is the size of the scene picture: each pixel takes its own texel, unfiltered.
+    vec3 scene = texelFetch(bloomTexture, ivec2(gl_FragCoord.xy), 0).rgb;
     vec3 glow = texture(finalGauss, uv).rgb * glowStrength;
     colour = vec4(scene + glow * (vec3(1.0) - scene), 1.0);
 }

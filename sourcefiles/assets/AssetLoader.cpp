@@ -2,6 +2,7 @@
 #include "AssetLoader.h"
 
 #include "Fatal.h"
+#include "MipChain.h"
 
 #include <IL/il.h>
 
@@ -68,6 +69,45 @@ GLint internalFormatOf(ILint format)
     return format;
 }
 
+// Bytes per texel of an 8-bit DevIL format; 0 for any other.
+int channelsOf(ILint format, ILint type)
+{
+    if (type != IL_UNSIGNED_BYTE)
+        return 0;
+    switch (format) {
+    case IL_LUMINANCE:
+        return 1;
+    case IL_LUMINANCE_ALPHA:
+        return 2;
+    case IL_RGB:
+    case IL_BGR:
+        return 3;
+    case IL_RGBA:
+    case IL_BGRA:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+// Every level below level 0 of the bound GL_TEXTURE_2D. An 8-bit image gets its chain made on the
+// processor (see MipChain.h: the same levels, without the renderer compiling blit shaders at
+// start-up); anything else is left to glGenerateMipmap.
+void uploadMipmaps(const DecodedImage& image)
+{
+    const int channels = channelsOf(image.format, image.type);
+    if (!image.pixels || channels == 0 || image.width <= 0 || image.height <= 0) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        return;
+    }
+    const std::vector<MipLevel> chain = buildMipChain(image.pixels, image.width, image.height, channels);
+    GLint level = 1;
+    for (const MipLevel& mip : chain) {
+        glTexImage2D(GL_TEXTURE_2D, level++, internalFormatOf(image.format), mip.width, mip.height, 0,
+                     static_cast<GLenum>(image.format), GL_UNSIGNED_BYTE, mip.texels.data());
+    }
+}
+
 // Rows are tightly packed in DevIL's buffer.
 void setTightUnpacking()
 {
@@ -102,13 +142,13 @@ void waitForCharacter()
         std::getchar();
 }
 
-// The DDS header fields the loader uses, as offsets after the 4-byte magic.
-constexpr std::size_t ddsHeaderSize = 124;
-constexpr std::size_t ddsHeightOffset = 8;
-constexpr std::size_t ddsWidthOffset = 12;
-constexpr std::size_t ddsLinearSizeOffset = 16;
-constexpr std::size_t ddsMipMapCountOffset = 24;
-constexpr std::size_t ddsFourCCOffset = 80;
+// The DDS header fields the loader uses, as offsets from the start of the file (after the 4-byte
+// magic "DDS " and the header's own size field).
+constexpr std::size_t ddsHeightOffset = 12;
+constexpr std::size_t ddsWidthOffset = 16;
+constexpr std::size_t ddsLinearSizeOffset = 20;
+constexpr std::size_t ddsMipMapCountOffset = 28;
+constexpr std::size_t ddsFourCCOffset = 84;
 
 constexpr std::uint32_t fourCC(const char (&code)[5])
 {
@@ -118,7 +158,7 @@ constexpr std::uint32_t fourCC(const char (&code)[5])
            static_cast<std::uint32_t>(static_cast<unsigned char>(code[3])) << 24;
 }
 
-std::uint32_t readLittleEndian32(const unsigned char* bytes)
+std::uint32_t readLittleEndian32(const std::uint8_t* bytes)
 {
     return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
            static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
@@ -191,7 +231,7 @@ void AssetLoader::loadTexture2D(GLuint texture, const std::string& fileName) con
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glGenerateMipmap(GL_TEXTURE_2D);
+    uploadMipmaps(image);
     ilShutDown();
 }
 
@@ -217,43 +257,20 @@ GLuint AssetLoader::loadDDS(const char* path) const
         waitForCharacter();
         return 0;
     }
-    char magic[4] = {};
-    unsigned char header[ddsHeaderSize] = {};
-    if (std::fread(magic, 1, sizeof magic, file) != sizeof magic || std::string(magic, sizeof magic) != "DDS " ||
-        std::fread(header, 1, sizeof header, file) != sizeof header) {
-        std::fclose(file);
-        return 0;
-    }
-    std::uint32_t height = readLittleEndian32(header + ddsHeightOffset);
-    std::uint32_t width = readLittleEndian32(header + ddsWidthOffset);
-    const std::uint32_t linearSize = readLittleEndian32(header + ddsLinearSizeOffset);
-    const std::uint32_t mipMapCount = readLittleEndian32(header + ddsMipMapCountOffset);
-    const std::uint32_t compression = readLittleEndian32(header + ddsFourCCOffset);
-
-    GLenum format = 0;
-    std::uint64_t blockSize = 0;
-    if (compression == fourCC("DXT1")) {
-        format = GL_COMPRESSED_RGBA_S3TC_DXT1_EXT;
-        blockSize = 8;
-    } else if (compression == fourCC("DXT3")) {
-        format = GL_COMPRESSED_RGBA_S3TC_DXT3_EXT;
-        blockSize = 16;
-    } else if (compression == fourCC("DXT5")) {
-        format = GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
-        blockSize = 16;
-    } else {
+    std::uint8_t headerBytes[ddsFileHeaderSize] = {};
+    DdsHeader header;
+    if (!parseDDSHeader(headerBytes, std::fread(headerBytes, 1, sizeof headerBytes, file), header)) {
         std::fclose(file);
         return 0;
     }
 
-    // The header's sizes are not trusted: the buffer never exceeds what the file still holds.
-    const std::uint64_t wantedSize = mipMapCount > 1 ? 2 * static_cast<std::uint64_t>(linearSize) : linearSize;
+    // The buffer never exceeds what the file still holds, whatever the header claims.
     const long start = std::ftell(file);
     std::fseek(file, 0, SEEK_END);
     const long end = std::ftell(file);
     std::fseek(file, start, SEEK_SET);
     const std::uint64_t available = end > start ? static_cast<std::uint64_t>(end - start) : 0;
-    std::vector<unsigned char> buffer(static_cast<std::size_t>(std::min(wantedSize, available)));
+    std::vector<unsigned char> buffer(static_cast<std::size_t>(ddsDataSize(header, available)));
     const std::size_t bytesRead = std::fread(buffer.data(), 1, buffer.size(), file);
     std::fclose(file);
 
@@ -261,19 +278,67 @@ GLuint AssetLoader::loadDDS(const char* path) const
     glGenTextures(1, &textureID);
     glBindTexture(GL_TEXTURE_2D, textureID);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    GLint level = 0;
+    for (const DdsLevel& l : layoutDDSLevels(header, bytesRead)) {
+        glCompressedTexImage2D(GL_TEXTURE_2D, level++, header.format, static_cast<GLsizei>(l.width),
+                               static_cast<GLsizei>(l.height), 0, static_cast<GLsizei>(l.size), buffer.data() + l.offset);
+    }
+    return textureID;
+}
 
+bool parseDDSHeader(const std::uint8_t* data, std::size_t size, DdsHeader& outHeader)
+{
+    if (size < ddsFileHeaderSize || data[0] != 'D' || data[1] != 'D' || data[2] != 'S' || data[3] != ' ')
+        return false;
+    DdsHeader header;
+    const std::uint32_t compression = readLittleEndian32(data + ddsFourCCOffset);
+    if (compression == fourCC("DXT1")) {
+        header.format = GL_COMPRESSED_RGBA_S3TC_DXT1_EXT;
+        header.blockSize = 8;
+    } else if (compression == fourCC("DXT3")) {
+        header.format = GL_COMPRESSED_RGBA_S3TC_DXT3_EXT;
+        header.blockSize = 16;
+    } else if (compression == fourCC("DXT5")) {
+        header.format = GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
+        header.blockSize = 16;
+    } else {
+        return false;
+    }
+    header.height = readLittleEndian32(data + ddsHeightOffset);
+    header.width = readLittleEndian32(data + ddsWidthOffset);
+    header.linearSize = readLittleEndian32(data + ddsLinearSizeOffset);
+    header.mipMapCount = readLittleEndian32(data + ddsMipMapCountOffset);
+    outHeader = header;
+    return true;
+}
+
+std::uint64_t ddsDataSize(const DdsHeader& header, std::uint64_t available)
+{
+    const std::uint64_t wanted =
+        header.mipMapCount > 1 ? 2 * static_cast<std::uint64_t>(header.linearSize) : header.linearSize;
+    return std::min(wanted, available);
+}
+
+std::vector<DdsLevel> layoutDDSLevels(const DdsHeader& header, std::uint64_t dataSize)
+{
+    std::vector<DdsLevel> levels;
+    if (header.blockSize == 0)
+        return levels;
+    std::uint32_t width = header.width;
+    std::uint32_t height = header.height;
     std::uint64_t offset = 0;
-    for (std::uint32_t level = 0; level < mipMapCount && (width != 0 || height != 0); ++level) {
-        // Every level, even one smaller than 4x4, takes at least one whole block.
-        const std::uint64_t size = ((width + 3ull) / 4) * ((height + 3ull) / 4) * blockSize;
-        // Levels the file does not hold completely are left out rather than read past the buffer.
-        if (offset + size > bytesRead)
+    const std::uint32_t levelCount = std::min(header.mipMapCount, ddsMaxLevels);
+    for (std::uint32_t level = 0; level < levelCount && (width != 0 || height != 0); ++level) {
+        // At most 2^30 blocks each way, so the block count fits; the byte count might not (a
+        // 2^32 x 2^32 DXT5 level is exactly 2^64 bytes), so the fit is decided in blocks.
+        const std::uint64_t blocks = ((width + 3ull) / 4) * ((height + 3ull) / 4);
+        if (blocks > (dataSize - offset) / header.blockSize)
             break;
-        glCompressedTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), format, static_cast<GLsizei>(width),
-                               static_cast<GLsizei>(height), 0, static_cast<GLsizei>(size), buffer.data() + offset);
+        const std::uint64_t size = blocks * header.blockSize;
+        levels.push_back({width, height, offset, size});
         offset += size;
         width = width / 2 > 0 ? width / 2 : 1;
         height = height / 2 > 0 ? height / 2 : 1;
     }
-    return textureID;
+    return levels;
 }

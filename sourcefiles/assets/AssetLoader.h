@@ -3,7 +3,10 @@
 
 #include "Gl.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // Loads shaders (failures end the game) and textures (failures print a line and the game goes
 // on). Holds only its two folders, so any number of loads may share one loader; it keeps no
@@ -33,3 +36,43 @@ public:
     std::string shaderFolder = "Quorvel/Shaderfiles/";   // ends in "/"; relative to the working directory
     std::string textureFolder = "Quorvel/Texturefiles/"; // ends in "/"; relative to the working directory
 };
+
+// DXT-compressed DDS files: the header fields the loader uses, and which mipmap levels the file's
+// data hold. Pure arithmetic on the file's bytes, no GL calls: the sizes in a header are not trusted.
+struct DdsHeader {
+    GLenum format = 0;              // GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, ..._DXT3_EXT or ..._DXT5_EXT
+    std::uint32_t blockSize = 0;    // bytes per 4 x 4 block: 8 for DXT1, 16 for DXT3 and DXT5
+    std::uint32_t width = 0;        // of level 0, pixels
+    std::uint32_t height = 0;       // of level 0, pixels
+    std::uint32_t linearSize = 0;   // bytes of level 0 as the header claims
+    std::uint32_t mipMapCount = 0;  // levels as the header claims
+};
+
+// One level as it goes to glCompressedTexImage2D.
+struct DdsLevel {
+    std::uint32_t width = 0;        // pixels
+    std::uint32_t height = 0;       // pixels
+    std::uint64_t offset = 0;       // bytes from the start of the level data
+    std::uint64_t size = 0;         // bytes: whole 4 x 4 blocks
+};
+
+// "DDS " and the 124-byte header: the level data start right after them.
+constexpr std::size_t ddsFileHeaderSize = 128;
+
+// A chain of 32-bit sizes halves down to 1 x 1 in at most 32 levels; a longer chain only repeats
+// 1 x 1 levels that no OpenGL texture can take, so no more are laid out.
+constexpr std::uint32_t ddsMaxLevels = 32;
+
+// Decodes the first `size` bytes of a file; false unless they hold the whole header, the magic is
+// "DDS " and the FourCC is DXT1, DXT3 or DXT5.
+bool parseDDSHeader(const std::uint8_t* data, std::size_t size, DdsHeader& outHeader);
+
+// The level data the loader reads: twice the linear size when there is a mipmap chain, the linear
+// size otherwise, but never more than the `available` bytes after the header.
+std::uint64_t ddsDataSize(const DdsHeader& header, std::uint64_t available);
+
+// The levels, from level 0 on, that `dataSize` bytes of level data hold completely, back to back.
+// Each level halves the one before (never below 1); a level smaller than 4 x 4 still takes a
+// whole block. The chain ends at the header's count, at ddsMaxLevels, or at the first level the
+// data do not hold completely; a header of 0 x 0 pixels has no levels.
+std::vector<DdsLevel> layoutDDSLevels(const DdsHeader& header, std::uint64_t dataSize);

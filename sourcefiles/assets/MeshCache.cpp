@@ -86,3 +86,14 @@ MeshInfo meshInfoFromProto(const proto::MeshInfoProto& message)
     return MeshInfo(message.name(), n, m, positions, normals, interpolatedNormals, colors, uvs, indices,
                     glm::make_mat4(matrix));
 }
+
+bool readMeshCache(std::istream& input, MeshInfo& outMesh)
+{
+    proto::MeshInfoProto message;
+    // Parsed partially so that a missing count is refused by the check below rather than by the
+    // parser; the counts are then checked against the arrays before anything is sized from them.
+    if (!message.ParsePartialFromIstream(&input) || !isWellFormedMesh(message))
+        return false;
+    outMesh = meshInfoFromProto(message);
+    return true;
+}

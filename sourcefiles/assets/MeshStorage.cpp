@@ -210,12 +210,10 @@ void MeshStorage::readProtoBinary(const std::string& path)
 {
     std::cout << path << std::endl;
     std::ifstream file(path, std::ios::binary);
-    proto::MeshInfoProto message;
-    // Parsed partially so that a missing count is reported by the game's own message alone; the
-    // counts are then checked against the arrays before anything is sized from them.
-    if (!file || !message.ParsePartialFromIstream(&file) || !isWellFormedMesh(message))
+    MeshInfo meshInfo;
+    // A missing count is reported by the game's own message alone, like any other bad file.
+    if (!file || !readMeshCache(file, meshInfo))
         fatalError("Error reading the proto binary!");
-    const MeshInfo meshInfo = meshInfoFromProto(message);
     meshes.insert_or_assign(meshInfo.name, meshInfo);
     ++meshCount;
 }

@@ -4,4 +4,5 @@ list(APPEND QUORVEL_SOURCES
     sourcefiles/assets/MeshInfo.cpp
     sourcefiles/assets/MeshCache.cpp
     sourcefiles/assets/MeshStorage.cpp
+    sourcefiles/assets/MipChain.cpp
 )

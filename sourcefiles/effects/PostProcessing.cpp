@@ -147,7 +147,15 @@ void PostProcessing::drawQuad()
     glEnableVertexAttribArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+    // The target's depth was just cleared and the quad at depth 0 covers it once, so the depth
+    // test would pass every pixel: without it the software renderer saves a depth read and write
+    // per pixel (a tenth of the composition), and the picture is the same. Nothing reads the
+    // quad's depth afterwards.
+    const GLboolean depthTest = glIsEnabled(GL_DEPTH_TEST);
+    glDisable(GL_DEPTH_TEST);
     glDrawArrays(GL_TRIANGLES, 0, 6);
+    if (depthTest)
+        glEnable(GL_DEPTH_TEST);
     glDisableVertexAttribArray(0);
     glUseProgram(0);
 }

@@ -4,6 +4,7 @@
 #include "AssetLoader.h"
 #include "GameState.h"
 
+#include <cstdint>
 #include <utility>
 
 namespace {
@@ -34,12 +35,14 @@ TextGeometry layoutText(const TextInfo& item)
     const int n = static_cast<int>(item.text.size());
     if (n == 0)
         return out;
-    int x = item.x;
-    const int y = item.y;
-    const int size = item.size;
+    // Corners are worked out in 64 bits, so a line running past the int range (placed near its
+    // edge, or with a negative size) cannot overflow; within the range they are the same integers.
+    std::int64_t x = item.x;
+    const std::int64_t y = item.y;
+    const std::int64_t size = item.size;
     if (item.alignment == "middle") {
         // Unsigned, truncating: 5 glyphs of 25 pixels shift by 62, not 62.5.
-        x -= static_cast<int>((static_cast<unsigned int>(n) * static_cast<unsigned int>(size)) / 2u);
+        x -= static_cast<int>((static_cast<unsigned int>(n) * static_cast<unsigned int>(item.size)) / 2u);
     } else if (item.alignment == "right") {
         x -= n * size;
     }

@@ -56,7 +56,8 @@ void Camera::updateProjection()
 
 void Camera::followCubes()
 {
-    const std::map<std::string, Cube*> players = GameState::getInstance()->activePlayers;
+    // Read in place: copying the map would allocate every frame.
+    const std::map<std::string, Cube*>& players = GameState::getInstance()->activePlayers;
     if (!players.empty()) {
         boundsMin = glm::vec3(1000.0f);
         boundsMax = glm::vec3(-1000.0f);

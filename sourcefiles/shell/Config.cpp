@@ -44,9 +44,21 @@ void loadConfig()
 
 void loadConfig(const std::string& path)
 {
-    GameState* state = GameState::getInstance();
+    // The game state (and with it the physics world) comes into being here, file or no file.
+    GameState::getInstance();
     std::cout << "------LOAD CONFIG------" << std::endl;
+    std::ifstream file(path);
+    if (!file.is_open()) {
+        // The game still starts, windowed at 1280 x 720 with the mesh cache.
+        std::cout << "config: " << path << ": cannot be opened, using the default settings" << std::endl;
+        return;
+    }
+    loadConfig(file);
+}
 
+void loadConfig(std::istream& input)
+{
+    GameState* state = GameState::getInstance();
     const Setting settings[] = {
         {"width", ValueKind::Integer, "Width: ", &state->width},
         {"height", ValueKind::Integer, "Height: ", &state->height},
@@ -55,15 +67,8 @@ void loadConfig(const std::string& path)
         {"loadBinaries", ValueKind::Boolean, "Load Binaries: ", &state->loadBinaries},
     };
 
-    std::ifstream file(path);
-    if (!file.is_open()) {
-        // The game still starts, windowed at 1280 x 720 with the mesh cache.
-        std::cout << "config: " << path << ": cannot be opened, using the default settings" << std::endl;
-        return;
-    }
-
     std::string line;
-    while (std::getline(file, line)) {
+    while (std::getline(input, line)) {
         for (const Setting& setting : settings) {
             const std::string key = setting.key;
             if (line.find(key) == std::string::npos)

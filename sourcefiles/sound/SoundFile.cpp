@@ -6,9 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
-#include <cstring>
 
 namespace {
 
@@ -20,37 +18,43 @@ constexpr ALfloat ListenerOri[] = {0.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f}; // at, 
 constexpr ALfloat SourcePos[] = {0.0f, 0.0f, 0.0f};
 constexpr ALfloat SourceVel[] = {0.0f, 0.0f, 0.0f};
 
-using Tag = std::array<char, 4>;
+// Reads the header's fields one after another, little-endian. Bytes past the end of the input
+// read as zero.
+class HeaderReader {
+public:
+    HeaderReader(const std::uint8_t* data, std::size_t size) : data(data), size(size) {}
 
-// Header fields are read one after another, little-endian. Bytes past the end of the file read as
-// zero, so a cut-off header fails the next tag check (or declares no samples).
-Tag readTag(std::FILE* file)
-{
-    Tag tag{};
-    std::fread(tag.data(), 1, tag.size(), file);
-    return tag;
-}
+    // Case-sensitive, byte by byte ("fmt " includes its blank).
+    bool readTag(const char* expected)
+    {
+        bool matches = true;
+        for (int i = 0; i < 4; ++i)
+            matches = nextByte() == static_cast<std::uint8_t>(expected[i]) && matches;
+        return matches;
+    }
 
-std::uint32_t readUnsigned32(std::FILE* file)
-{
-    unsigned char bytes[4] = {};
-    std::fread(bytes, 1, sizeof bytes, file);
-    return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
-           std::uint32_t(bytes[3]) << 24;
-}
+    std::uint32_t readUnsigned32()
+    {
+        std::uint32_t value = 0;
+        for (int i = 0; i < 4; ++i)
+            value |= std::uint32_t(nextByte()) << (8 * i);
+        return value;
+    }
 
-std::int16_t readSigned16(std::FILE* file)
-{
-    unsigned char bytes[2] = {};
-    std::fread(bytes, 1, sizeof bytes, file);
-    return static_cast<std::int16_t>(std::uint16_t(bytes[0]) | std::uint16_t(bytes[1]) << 8);
-}
+    std::int16_t readSigned16()
+    {
+        const std::uint16_t low = nextByte();
+        const std::uint16_t high = nextByte();
+        return static_cast<std::int16_t>(low | high << 8);
+    }
 
-// Case-sensitive, character by character ("fmt " includes its blank).
-bool isTag(const Tag& tag, const char* expected)
-{
-    return std::memcmp(tag.data(), expected, tag.size()) == 0;
-}
+private:
+    std::uint8_t nextByte() { return position < size ? data[position++] : 0; }
+
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t position = 0;
+};
 
 // Bytes between the read position and the end of the file. A header may declare any data size;
 // the sample array is never sized beyond what the file can actually deliver.
@@ -63,21 +67,67 @@ std::size_t bytesLeft(std::FILE* file)
     return static_cast<std::size_t>(status.st_size - position);
 }
 
-// 0 when the pair is not one OpenAL takes.
-ALenum bufferFormat(int bitsPerSample, int channels)
+} // namespace
+
+bool parseWavHeader(const std::uint8_t* data, std::size_t size, WavHeader& outHeader, std::string& outError)
 {
-    if (bitsPerSample == 8 && channels == 1)
+    // The canonical header, in file order; each tag is checked as soon as it is read.
+    HeaderReader reader(data, size);
+    if (!reader.readTag("RIFF")) {
+        outError = "No RIFF";
+        return false;
+    }
+    reader.readUnsigned32(); // RIFF chunk size: not needed
+    if (!reader.readTag("WAVE")) {
+        outError = "Not a WAVE file!";
+        return false;
+    }
+    if (!reader.readTag("fmt ")) {
+        outError = "not ftm";
+        return false;
+    }
+    reader.readUnsigned32();   // fmt chunk size: the layout is fixed at 16
+    reader.readSigned16();     // format code: every file is taken as PCM
+    WavHeader header;
+    header.channels = reader.readSigned16();
+    header.sampleRate = reader.readUnsigned32();
+    reader.readUnsigned32();   // bytes per second: not needed
+    reader.readSigned16();     // block align: not needed
+    header.bitsPerSample = reader.readSigned16();
+    if (!reader.readTag("data")) {
+        outError = "not data";
+        return false;
+    }
+    header.dataSize = reader.readUnsigned32();
+    outHeader = header;
+    return true;
+}
+
+ALenum wavBufferFormat(const WavHeader& header)
+{
+    if (header.bitsPerSample == 8 && header.channels == 1)
         return AL_FORMAT_MONO8;
-    if (bitsPerSample == 8 && channels == 2)
+    if (header.bitsPerSample == 8 && header.channels == 2)
         return AL_FORMAT_STEREO8;
-    if (bitsPerSample == 16 && channels == 1)
+    if (header.bitsPerSample == 16 && header.channels == 1)
         return AL_FORMAT_MONO16;
-    if (bitsPerSample == 16 && channels == 2)
+    if (header.bitsPerSample == 16 && header.channels == 2)
         return AL_FORMAT_STEREO16;
     return 0;
 }
 
-} // namespace
+std::size_t wavSampleBytes(const WavHeader& header, std::size_t bytesAfterHeader)
+{
+    return std::min<std::size_t>(header.dataSize, bytesAfterHeader);
+}
+
+std::size_t wholeFrameBytes(const WavHeader& header, std::size_t sampleBytes)
+{
+    if (wavBufferFormat(header) == 0)
+        return 0;
+    const std::size_t frameBytes = static_cast<std::size_t>(header.channels) * (header.bitsPerSample / 8);
+    return sampleBytes - sampleBytes % frameBytes;
+}
 
 SoundFile::SoundFile(const std::string& filename, bool loop, ALCdevice* device, ALCcontext* context)
     : filename(filename), device(device), context(context)
@@ -86,27 +136,15 @@ SoundFile::SoundFile(const std::string& filename, bool loop, ALCdevice* device, 
     if (!file)
         fail("Couldn't load sound file " + filename);
 
-    // The canonical header, in file order; each tag is checked as soon as it is read.
-    if (!isTag(readTag(file), "RIFF"))
-        fail("No RIFF");
-    readUnsigned32(file); // RIFF chunk size: not needed
-    if (!isTag(readTag(file), "WAVE"))
-        fail("Not a WAVE file!");
-    if (!isTag(readTag(file), "fmt "))
-        fail("not ftm");
-    readUnsigned32(file);                           // fmt chunk size: the layout is fixed at 16
-    readSigned16(file);                             // format code: every file is taken as PCM
-    const std::int16_t channels = readSigned16(file);
-    const std::uint32_t sampleRate = readUnsigned32(file);
-    readUnsigned32(file);                           // bytes per second: not needed
-    readSigned16(file);                             // block align: not needed
-    const std::int16_t bitsPerSample = readSigned16(file);
-    if (!isTag(readTag(file), "data"))
-        fail("not data");
-    const std::uint32_t dataSize = readUnsigned32(file);
+    std::uint8_t headerBytes[wavHeaderSize] = {};
+    const std::size_t headerRead = std::fread(headerBytes, 1, sizeof headerBytes, file);
+    WavHeader header;
+    std::string error;
+    if (!parseWavHeader(headerBytes, headerRead, header, error))
+        fail(error);
 
     // A truncated file keeps the samples it has; zero-filled first, then trimmed to what was read.
-    data.resize(std::min<std::size_t>(dataSize, bytesLeft(file)));
+    data.resize(wavSampleBytes(header, bytesLeft(file)));
     data.resize(std::fread(data.data(), 1, data.size(), file));
 
     alGenBuffers(1, &buffer);
@@ -114,14 +152,12 @@ SoundFile::SoundFile(const std::string& filename, bool loop, ALCdevice* device, 
     if (alGetError() != AL_NO_ERROR)
         fail("Error during buffer/source generation");
 
-    const ALenum format = bufferFormat(bitsPerSample, channels);
+    const ALenum format = wavBufferFormat(header);
     if (format == 0)
         fail("Wrong BitPerSample");
 
-    // OpenAL takes whole sample frames only; a torn last frame of a truncated file is left out.
-    const std::size_t frameBytes = static_cast<std::size_t>(channels) * (bitsPerSample / 8);
-    const std::size_t uploadBytes = data.size() - data.size() % frameBytes;
-    alBufferData(buffer, format, data.data(), static_cast<ALsizei>(uploadBytes), static_cast<ALsizei>(sampleRate));
+    alBufferData(buffer, format, data.data(), static_cast<ALsizei>(wholeFrameBytes(header, data.size())),
+                 static_cast<ALsizei>(header.sampleRate));
     if (alGetError() != AL_NO_ERROR)
         fail("Couldn't load al buffer");
 

@@ -4,6 +4,8 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -39,3 +41,32 @@ public:
     ALuint source = 0;                // the sound's own source, at the origin, gain 1
     ALuint buffer = 0;                // holds every whole sample frame of `data`
 };
+
+// The canonical header as SoundFile reads it, decoded apart from any file or OpenAL call: the
+// fields loading uses, as the file stores them.
+struct WavHeader {
+    std::int16_t channels = 0;       // only 1 and 2 are playable
+    std::uint32_t sampleRate = 0;    // frames per second
+    std::int16_t bitsPerSample = 0;  // only 8 and 16 are playable
+    std::uint32_t dataSize = 0;      // sample bytes the data chunk declares; may promise more than the file holds
+};
+
+// The canonical header's length: the samples start right after it.
+constexpr std::size_t wavHeaderSize = 44;
+
+// Decodes the canonical header from the first `size` bytes of a file, field by field in file
+// order; bytes past `size` read as zero, so a cut-off header fails the next tag check (or declares
+// no samples). A refused header gives false and SoundFile's message for it: "No RIFF",
+// "Not a WAVE file!", "not ftm" or "not data". Reads at most wavHeaderSize bytes.
+bool parseWavHeader(const std::uint8_t* data, std::size_t size, WavHeader& outHeader, std::string& outError);
+
+// The OpenAL format of the header's sample layout; 0 when OpenAL takes no such layout.
+ALenum wavBufferFormat(const WavHeader& header);
+
+// The sample bytes kept from a file that holds `bytesAfterHeader` bytes after its header: what the
+// data chunk declares, never more than the file holds.
+std::size_t wavSampleBytes(const WavHeader& header, std::size_t bytesAfterHeader);
+
+// The part of `sampleBytes` made of whole sample frames (OpenAL takes whole frames only); 0 for a
+// layout that is not playable.
+std::size_t wholeFrameBytes(const WavHeader& header, std::size_t sampleBytes);

@@ -291,6 +291,9 @@ TEST_F(AssetLoaderTest, LoadsTheDDSLevelsTheFileHolds)
         // Twice the linear size (32) does not cover the rounded-up chain (40): the last level stays out.
         {"chain longer than twice level 0", ddsFile("DXT1", 8, 4, 16, 4, 40), GL_COMPRESSED_RGBA_S3TC_DXT1_EXT,
          {{8, 4, 16}, {4, 2, 8}, {2, 1, 8}}},
+        // 2^30 x 2^30 blocks of 16 bytes are 2^64 bytes: counted in 64 bits the level took 0 bytes,
+        // "fitted" and reached OpenGL as a -1 x -1 image (found by the DDS fuzz target).
+        {"level of 2^64 bytes", ddsFile("DXT5", 0xFFFFFFFF, 0xFFFFFFFF, 64, 1, 64), GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
@@ -349,4 +352,20 @@ TEST_F(AssetLoaderTest, RejectsWhatIsNotACompressedDDS)
         glGenTextures(1, &after);
         EXPECT_EQ(after, before + 1);
     }
+}
+
+// The mipmap count comes from the file: a chain that would only repeat 1 x 1 levels is cut at
+// ddsMaxLevels, so neither the level list nor the OpenGL calls grow with a forged count.
+TEST(DdsLayout, ChainIsCutAtTheLastPossibleLevelWhateverTheCountSays)
+{
+    DdsHeader header;
+    header.format = GL_COMPRESSED_RGBA_S3TC_DXT1_EXT;
+    header.blockSize = 8;
+    header.width = 4;
+    header.height = 4;
+    header.mipMapCount = 0xFFFFFFFF;
+    const std::vector<DdsLevel> levels = layoutDDSLevels(header, 1u << 20);
+    ASSERT_EQ(levels.size(), ddsMaxLevels);
+    EXPECT_EQ(levels.back().width, 1u);
+    EXPECT_EQ(levels.back().offset, 8u * (ddsMaxLevels - 1));
 }

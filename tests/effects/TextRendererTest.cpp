@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 namespace {
@@ -86,6 +88,33 @@ TEST(TextLayout, GlyphCells)
                                        c.cell + glm::vec2(0.0f, s)};
         for (int k = 0; k < 6; ++k)
             EXPECT_EQ(g.uvs[k], expected[k]) << "corner " << k;
+    }
+}
+
+// A line running past the int range keeps exact corners (rounded to float) instead of
+// overflowing int arithmetic (found by the text layout fuzz target).
+TEST(TextLayout, CornersPastTheIntRange)
+{
+    constexpr std::int64_t maxInt = std::numeric_limits<int>::max();
+    constexpr std::int64_t minInt = std::numeric_limits<int>::min();
+    const struct {
+        const char* name;
+        TextInfo item;
+        std::int64_t left;    // left edge of the first character
+    } cases[] = {
+        {"left, ending past the largest int", TextInfo(maxInt - 30, 0, 25, "ab", "left"), maxInt - 30},
+        {"right, starting before the smallest int", TextInfo(minInt + 30, 0, 25, "ab", "right"), minInt - 20},
+        {"top past the largest int", TextInfo(0, maxInt - 10, 25, "a", "left"), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TextGeometry g = layoutText(c.item);
+        const std::int64_t n = static_cast<std::int64_t>(c.item.text.size());
+        ASSERT_EQ(g.vertices.size(), static_cast<std::size_t>(6 * n));
+        const std::int64_t right = c.left + n * c.item.size;
+        const std::int64_t top = std::int64_t{c.item.y} + c.item.size;
+        EXPECT_EQ(g.vertices.front(), glm::vec2(static_cast<float>(c.left), static_cast<float>(top)));
+        EXPECT_EQ(g.vertices[6 * (n - 1) + 3], glm::vec2(static_cast<float>(right), static_cast<float>(c.item.y)));
     }
 }
 
