@@ -5,7 +5,7 @@
 
 BUILD      ?= build
 JOBS       ?= $(shell nproc)
-XVFB       := xvfb-run -a -s "-screen 0 1280x720x24"
+XVFB       := xvfb-run -a -s "-screen 0 1280x720x24 -maxclients 512"
 SCREENSHOT ?= $(CURDIR)/$(BUILD)/quorvel-screenshot.png
 HEADLESS_FRAMES ?= 300
 FUZZ_RUNS  ?= 200000

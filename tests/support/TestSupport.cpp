@@ -36,6 +36,10 @@ void ensureWindow()
     if (window)
         return;
     GameState::getInstance();
+    // Under a busy virtual display a connection is now and then refused; a test waits a little
+    // and tries again before the game's own start-up judges the display missing.
+    for (int attempt = 0; attempt < 20 && glfwInit() != GLFW_TRUE; ++attempt)
+        usleep(250 * 1000);
     initGlfw();
     // Tests never need the window on screen in front of anything; keep it visible so that the
     // virtual display gives it a real framebuffer.
