@@ -63,13 +63,13 @@ MeshInfo meshInfoFromProto(const proto::MeshInfoProto& message)
 {
     const std::uint32_t n = message.vertexcount();
     const std::uint32_t m = message.indexcount();
-    // Value-initialised, like the import's arrays; every value is then overwritten.
-    float* positions = new float[3 * static_cast<std::size_t>(n)]();
-    float* normals = new float[3 * static_cast<std::size_t>(n)]();
-    float* interpolatedNormals = new float[3 * static_cast<std::size_t>(n)]();
-    float* colors = new float[3 * static_cast<std::size_t>(n)]();
-    float* uvs = new float[2 * static_cast<std::size_t>(n)]();
-    std::uint32_t* indices = new std::uint32_t[m]();
+    MeshInfo mesh = MeshInfo::allocate(message.name(), n, m);
+    float* positions = mesh.positions;
+    float* normals = mesh.normals;
+    float* interpolatedNormals = mesh.interpolatedNormals;
+    float* colors = mesh.colors;
+    float* uvs = mesh.uvs;
+    std::uint32_t* indices = mesh.indices;
     for (std::size_t i = 0; i < 3 * static_cast<std::size_t>(n); ++i) {
         positions[i] = message.positions(static_cast<int>(i));
         normals[i] = message.normals(static_cast<int>(i));
@@ -83,8 +83,8 @@ MeshInfo meshInfoFromProto(const proto::MeshInfoProto& message)
     float matrix[matrixValueCount];
     for (int i = 0; i < matrixValueCount; ++i)
         matrix[i] = message.modelmatrix(i);
-    return MeshInfo(message.name(), n, m, positions, normals, interpolatedNormals, colors, uvs, indices,
-                    glm::make_mat4(matrix));
+    mesh.modelMatrix = glm::make_mat4(matrix);
+    return mesh;
 }
 
 bool readMeshCache(std::istream& input, MeshInfo& outMesh)

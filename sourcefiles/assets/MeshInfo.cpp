@@ -18,3 +18,11 @@ MeshInfo::MeshInfo(std::string name, std::uint32_t vertexCount, std::uint32_t in
       modelMatrix(modelMatrix)
 {
 }
+
+MeshInfo MeshInfo::allocate(std::string name, std::uint32_t vertexCount, std::uint32_t indexCount)
+{
+    const std::size_t n = vertexCount;
+    return MeshInfo(std::move(name), vertexCount, indexCount, new float[3 * n](), new float[3 * n](),
+                    new float[3 * n](), new float[3 * n](), new float[2 * n](), new std::uint32_t[indexCount](),
+                    glm::mat4(1.0f));
+}

@@ -17,6 +17,10 @@ public:
              float* normals, float* interpolatedNormals, float* colors, float* uvs, std::uint32_t* indices,
              const glm::mat4& modelMatrix);
 
+    // A mesh of n vertices and m indices with its arrays allocated once and filled with zeros, so
+    // an attribute its source lacks never reads as stale memory; the caller then fills them.
+    static MeshInfo allocate(std::string name, std::uint32_t vertexCount, std::uint32_t indexCount);
+
     std::uint32_t vertexCount = 0;           // n
     std::uint32_t indexCount = 0;            // m, three per triangle
     std::string name;                        // name of the level node the mesh came from

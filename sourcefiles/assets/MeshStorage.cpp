@@ -121,14 +121,15 @@ void MeshStorage::processMesh(const aiMesh* mesh, const aiNode* node)
     std::cout << "Number of vertices: " << n << std::endl;
     std::cout << "Number of indices: " << m << std::endl;
 
-    // Value-initialised: an attribute the mesh lacks reads as zeros, never as stale memory, both
-    // on the GPU and in the cache file.
-    float* positions = new float[3 * static_cast<std::size_t>(n)]();
-    float* normals = new float[3 * static_cast<std::size_t>(n)]();
-    float* interpolatedNormals = new float[3 * static_cast<std::size_t>(n)]();
-    float* colors = new float[3 * static_cast<std::size_t>(n)]();
-    float* uvs = new float[2 * static_cast<std::size_t>(n)]();
-    std::uint32_t* indices = new std::uint32_t[m]();
+    // Zero-filled: an attribute the mesh lacks reads as zeros, never as stale memory, both on the
+    // GPU and in the cache file.
+    MeshInfo meshInfo = MeshInfo::allocate(name, n, m);
+    float* positions = meshInfo.positions;
+    float* normals = meshInfo.normals;
+    float* interpolatedNormals = meshInfo.interpolatedNormals;
+    float* colors = meshInfo.colors;
+    float* uvs = meshInfo.uvs;
+    std::uint32_t* indices = meshInfo.indices;
 
     // Each missing attribute is reported once per mesh (and not at all for a mesh without vertices).
     if (n > 0 && !mesh->HasPositions())
@@ -169,16 +170,14 @@ void MeshStorage::processMesh(const aiMesh* mesh, const aiNode* node)
 
     // Assimp's matrix is row-major (a1..a4 is the first row); glm's element [c][r] is column c, row r.
     const aiMatrix4x4& transformation = node->mTransformation;
-    glm::mat4 modelMatrix(1.0f);
     for (int c = 0; c < 4; ++c) {
         for (int r = 0; r < 4; ++r)
-            modelMatrix[c][r] = transformation[r][c];
+            meshInfo.modelMatrix[c][r] = transformation[r][c];
     }
 
     // Without normals the sums are all zero, so every vertex gets (0, 0, 0).
     interpolateNormals(positions, normals, n, interpolatedNormals);
 
-    const MeshInfo meshInfo(name, n, m, positions, normals, interpolatedNormals, colors, uvs, indices, modelMatrix);
     meshes.insert_or_assign(name, meshInfo);
     writeProtoBinary(meshInfo);
     std::cout << "---" << std::endl;
