@@ -5,7 +5,10 @@
 
 BUILD      ?= build
 JOBS       ?= $(shell nproc)
-XVFB       := xvfb-run -a -s "-screen 0 1280x720x24 -maxclients 512"
+# A virtual display for one build folder, its authority file kept in that folder. -noreset: by
+# default the server resets whenever its last client leaves and refuses the connections that
+# arrive meanwhile, which short test processes opening one window after another hit.
+xvfb = xvfb-run -a -f $(abspath $(1))/xauthority -s "-screen 0 1280x720x24 -noreset"
 SCREENSHOT ?= $(CURDIR)/$(BUILD)/quorvel-screenshot.png
 HEADLESS_FRAMES ?= 300
 FUZZ_RUNS  ?= 200000
@@ -29,21 +32,21 @@ run: build
 		./$(BUILD)/quorvel; \
 	else \
 		echo "No display found: running $(HEADLESS_FRAMES) frames on a virtual display without sound, screenshot at $(SCREENSHOT)"; \
-		ALSOFT_DRIVERS=null $(XVFB) ./$(BUILD)/quorvel --frames $(HEADLESS_FRAMES) --screenshot $(SCREENSHOT); \
+		ALSOFT_DRIVERS=null $(call xvfb,$(BUILD)) ./$(BUILD)/quorvel --frames $(HEADLESS_FRAMES) --screenshot $(SCREENSHOT); \
 	fi
 
 test: build
-	cd $(BUILD) && ALSOFT_DRIVERS=null $(XVFB) ctest --output-on-failure -j$(JOBS)
+	cd $(BUILD) && ALSOFT_DRIVERS=null $(call xvfb,$(BUILD)) ctest --output-on-failure -j$(JOBS)
 
 bench: deps
 	@cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BENCH=ON -DQUORVEL_TESTS=OFF > /dev/null
 	cmake --build $(BUILD)-bench -j$(JOBS)
-	ALSOFT_DRIVERS=null $(XVFB) sh bench/run.sh $(BUILD)-bench
+	ALSOFT_DRIVERS=null $(call xvfb,$(BUILD)-bench) sh bench/run.sh $(BUILD)-bench
 
 sanitize: deps
 	@cmake -S . -B $(BUILD)-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON > /dev/null
 	cmake --build $(BUILD)-sanitize -j$(JOBS)
-	cd $(BUILD)-sanitize && ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0 $(XVFB) ctest --output-on-failure -j$(JOBS)
+	cd $(BUILD)-sanitize && ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0 $(call xvfb,$(BUILD)-sanitize) ctest --output-on-failure -j$(JOBS)
 
 fuzz:
 	@sh tools/install-deps.sh --fuzz

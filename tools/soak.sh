@@ -40,7 +40,7 @@ OUT=$(cd "$OUT" && pwd)
 # Without a display, start a virtual one and come back in here.
 if [ -z "${SOAK_ON_DISPLAY:-}" ]; then
     export SOAK_ON_DISPLAY=1 ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
-    exec xvfb-run -a -s "-screen 0 1280x720x24" "$0" "$DURATION" "$BINARY" "$OUT"
+    exec xvfb-run -a -f "$OUT/xauthority" -s "-screen 0 1280x720x24 -noreset" "$0" "$DURATION" "$BINARY" "$OUT"
 fi
 
 GAME_LOG=$OUT/game.log

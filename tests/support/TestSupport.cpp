@@ -36,8 +36,9 @@ void ensureWindow()
     if (window)
         return;
     GameState::getInstance();
-    // Under a busy virtual display a connection is now and then refused; a test waits a little
-    // and tries again before the game's own start-up judges the display missing.
+    // A virtual display started without -noreset resets whenever its last client leaves and
+    // refuses connections meanwhile (make test starts it with -noreset); a test run by hand on
+    // such a display waits a little and tries again before the game's start-up judges it missing.
     for (int attempt = 0; attempt < 20 && glfwInit() != GLFW_TRUE; ++attempt)
         usleep(250 * 1000);
     initGlfw();
