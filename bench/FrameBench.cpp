@@ -119,8 +119,7 @@ int main(int argc, char** argv)
     std::vector<double> renderTimes;
     std::vector<double> frameTimes;
     long glErrors = 0;
-    double lastFrameTime = readClock();
-    double lastTitleTime = lastFrameTime;
+    FrameClock frameClock = startFrameClock();
     {
         bench::QuietConsole quiet;
         const int total = options.warmup + options.frames;
@@ -129,16 +128,7 @@ int main(int argc, char** argv)
             clock.advance(bench::frameTime);
 
             const double frameStart = bench::monotonicSeconds();
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            const double now = readClock();
-            const double elapsed = now - lastFrameTime;
-            lastFrameTime = now;
-            if (now > lastTitleTime + 1.0) {
-                glfwSetWindowTitle(window, frameRateTitle(elapsed).c_str());
-                lastTitleTime = now;
-            }
-            glClearColor(0.2f, 0.3f, 0.8f, 0.0f);
-            glfwPollEvents();
+            const double elapsed = beginFrame(frameClock);
             const double updateStart = bench::monotonicSeconds();
             update(elapsed);
             const double renderStart = bench::monotonicSeconds();

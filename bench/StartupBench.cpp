@@ -49,14 +49,9 @@ constexpr const char* marker = "BENCH first-frame";
 int runChild()
 {
     loadConfig();
-    const double lastFrameTime = readClock();
+    FrameClock frameClock = startFrameClock();
     init();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    const double now = readClock();
-    glfwSetWindowTitle(window, frameRateTitle(now - lastFrameTime).c_str());
-    glClearColor(0.2f, 0.3f, 0.8f, 0.0f);
-    glfwPollEvents();
-    update(now - lastFrameTime);
+    update(beginFrame(frameClock));
     render();
     glfwSwapBuffers(window);
     glFinish();

@@ -142,29 +142,39 @@ std::string frameRateTitle(double frameTime)
     return title.str();
 }
 
+FrameClock startFrameClock()
+{
+    const double now = readClock();
+    return FrameClock{now, now};
+}
+
+double beginFrame(FrameClock& clock)
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const double now = readClock();
+    const double frameTime = now - clock.lastFrameTime;
+    clock.lastFrameTime = now;
+    if (now > clock.lastTitleTime + 1.0) {
+        glfwSetWindowTitle(window, frameRateTitle(frameTime).c_str());
+        clock.lastTitleTime = now;
+    }
+    // Takes effect from the next clear on.
+    glClearColor(0.2f, 0.3f, 0.8f, 0.0f);
+    glfwPollEvents();
+    return frameTime;
+}
+
 int runGame(const Options& options)
 {
     loadConfig();
     GameState* state = GameState::getInstance();
-    double lastFrameTime = readClock();
-    double lastTitleTime = lastFrameTime;
+    FrameClock frameClock = startFrameClock();
     init();
 
     long long framesDone = 0;
     bool screenshotTaken = false;
     while (state->running && !glfwWindowShouldClose(window)) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        const double now = readClock();
-        const double frameTime = now - lastFrameTime;
-        lastFrameTime = now;
-        if (now > lastTitleTime + 1.0) {
-            glfwSetWindowTitle(window, frameRateTitle(frameTime).c_str());
-            lastTitleTime = now;
-        }
-        // Takes effect from the next clear on.
-        glClearColor(0.2f, 0.3f, 0.8f, 0.0f);
-        glfwPollEvents();
-        update(frameTime);
+        update(beginFrame(frameClock));
         render();
 
         ++framesDone;

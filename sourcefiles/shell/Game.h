@@ -23,5 +23,20 @@ void render();
 // The window title for a frame that took frameTime seconds: "Quorvel, FPS: 60".
 std::string frameRateTitle(double frameTime);
 
+// The frame clock: the clock's reading at the start of the last frame and at the last change of
+// the window title.
+struct FrameClock {
+    double lastFrameTime = 0.0;
+    double lastTitleTime = 0.0;
+};
+
+// A frame clock that starts now.
+FrameClock startFrameClock();
+
+// The start of every frame, before its update: clears the picture, reads the clock, shows the
+// frame rate in the title at most once a second, sets the clear colour and polls the window's
+// events. Returns the frame time in seconds.
+double beginFrame(FrameClock& clock);
+
 // The whole run: configuration, clock, init, the frame loop and shut-down. Returns the exit status.
 int runGame(const Options& options);
