@@ -1,10 +1,8 @@
-# Sources of the application shell: game state, configuration, start-up and the frame loop.
+# Sources of the base every folder uses: game state, settings, the platform's doors (keys, clock,
+# window) and the fatal helper.
 list(APPEND QUORVEL_SOURCES
     sourcefiles/shell/Fatal.cpp
     sourcefiles/shell/Platform.cpp
     sourcefiles/shell/GameState.cpp
     sourcefiles/shell/Config.cpp
-    sourcefiles/shell/Options.cpp
-    sourcefiles/shell/Screenshot.cpp
-    sourcefiles/shell/Game.cpp
 )
