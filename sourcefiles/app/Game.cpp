@@ -4,10 +4,12 @@
 #include "BulletDebugDrawer_DeprecatedOpenGL.h"
 #include "Camera.h"
 #include "Config.h"
+#include "Cube.h"
 #include "Fatal.h"
 #include "GameLogic.h"
 #include "GameState.h"
 #include "GlobalSoundManager.h"
+#include "KeyboardSteering.h"
 #include "Platform.h"
 #include "PostProcessing.h"
 #include "Scene.h"
@@ -113,8 +115,17 @@ void update(double frameTime)
     GameState* state = GameState::getInstance();
     if (state->paused)
         return;
+    fillSteering();
     state->dynamicsWorld->stepSimulation(static_cast<btScalar>(frameTime), maxSubSteps, fixedTimeStep);
     Scene::getInstance()->update(frameTime);
+}
+
+void fillSteering()
+{
+    for (const auto& player : GameState::getInstance()->allPlayers) {
+        Controller* controller = player.second->controller;
+        controller->steering = steeringFromKeys(*controller);
+    }
 }
 
 void render()

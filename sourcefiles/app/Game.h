@@ -18,6 +18,9 @@ void init();
 
 // One frame's simulation step (frame time in seconds) and drawing.
 void update(double frameTime);
+// Writes every cube's steering value for this frame from whoever steers it: each cube's
+// person, through its keys. Called by update() before the physics step, never while paused.
+void fillSteering();
 void render();
 
 // The window title for a frame that took frameTime seconds: "Quorvel, FPS: 60".

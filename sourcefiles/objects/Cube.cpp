@@ -1,10 +1,9 @@
-// A player's cube: steering by its keys, falling out, damage, respawn and the way back into a round.
+// A player's cube: steering, falling out, damage, respawn and the way back into a round.
 #include "Cube.h"
 
 #include "GameLogic.h"
 #include "GameState.h"
 #include "GlobalSoundManager.h"
-#include "Platform.h"
 
 #include <algorithm>
 #include <utility>
@@ -20,16 +19,6 @@ constexpr float fallDamage = 0.5f;          // health lost by one fall below the
 constexpr float hitSoundPause = 0.2f;       // seconds between two "Hit" sounds of one cube
 constexpr float outOfPlayShift = -20.0f;    // along z, where a cube that is out is put
 
-// -1 when only the first key is held, +1 when only the second is, else 0.
-float axisFromKeys(int negativeKey, int positiveKey)
-{
-    const bool negative = readKey(negativeKey) == GLFW_PRESS;
-    const bool positive = readKey(positiveKey) == GLFW_PRESS;
-    if (negative == positive)
-        return 0.0f;
-    return negative ? -1.0f : 1.0f;
-}
-
 bool isActivePlayer(const Cube* cube)
 {
     const auto& active = GameState::getInstance()->activePlayers;
@@ -38,18 +27,6 @@ bool isActivePlayer(const Cube* cube)
 }
 
 } // namespace
-
-Controller::Controller(int forwardKey, int backKey, int leftKey, int rightKey)
-    : forwardKey(forwardKey), backKey(backKey), leftKey(leftKey), rightKey(rightKey)
-{
-}
-
-void Controller::update(double /*frameTime*/)
-{
-    direction.x = axisFromKeys(leftKey, rightKey);
-    direction.y = 0.0f;
-    direction.z = axisFromKeys(forwardKey, backKey);
-}
 
 Cube::Cube(Controller* controller, Camera* camera, GLuint vertexShader, GLuint fragmentShader, MeshInfo mesh,
            GLuint texture, GLuint texture1D, std::string name)

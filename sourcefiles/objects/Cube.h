@@ -1,24 +1,10 @@
-// A player's cube and the steering keys that drive it.
+// A player's cube, steered by its controller's steering value.
 #pragma once
 
+#include "Controller.h"
 #include "MeshObject.h"
 
 #include <string>
-
-// One player's four steering keys (GLFW key codes) and the direction they give this frame.
-class Controller {
-public:
-    Controller(int forwardKey, int backKey, int leftKey, int rightKey);
-
-    // Recomputes direction from the keys held in this frame (frame time unused).
-    void update(double frameTime);
-
-    int forwardKey;   // steers towards -z
-    int backKey;      // steers towards +z
-    int leftKey;      // steers towards -x
-    int rightKey;     // steers towards +x
-    glm::vec3 direction = glm::vec3(0.0f);  // each axis -1, 0 or +1; y always 0; not normalised
-};
 
 // Steering, shared by every cube.
 constexpr float acceleration = 20.0f;  // units per second squared per unit of direction

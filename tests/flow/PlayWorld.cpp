@@ -3,6 +3,7 @@
 
 #include "Cube.h"
 #include "FlameThrower.h"
+#include "Game.h"
 #include "GameLogic.h"
 #include "GameState.h"
 #include "GlobalSoundManager.h"
@@ -17,9 +18,6 @@
 namespace playworld {
 
 namespace {
-
-constexpr int maxSubSteps = 10;
-constexpr float fixedTimeStep = 1.0f / 60.0f;
 
 bool isPlaying(ALuint source)
 {
@@ -82,13 +80,9 @@ void PlayWorld::startRound()
 
 void PlayWorld::frame(double dt)
 {
-    GameState* state = GameState::getInstance();
     clock.advance(dt);
-    GameLogic::getInstance()->update(dt);
-    if (state->paused)
-        return;
-    state->dynamicsWorld->stepSimulation(static_cast<btScalar>(dt), maxSubSteps, fixedTimeStep);
-    Scene::getInstance()->update(dt);
+    // The game's own frame update: logic, then (unless paused) steering, physics and objects.
+    update(dt);
 }
 
 void PlayWorld::frames(int count, double dt)

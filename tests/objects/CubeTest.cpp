@@ -4,6 +4,7 @@
 
 #include "Camera.h"
 #include "Cube.h"
+#include "Game.h"
 #include "GameLogic.h"
 #include "GameState.h"
 #include "MeshStorage.h"
@@ -85,6 +86,7 @@ TEST_F(CubeTest, KeysSteerTheirOwnCubeWithinTheSpeedLimits)
         }
         for (int key : c.keys)
             world.keyboard.press(key);
+        fillSteering();
         for (const std::string& name : names)
             world.cube(name)->update(dt);
         for (const std::string& name : names) {
