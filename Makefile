@@ -1,5 +1,5 @@
 # Two commands for a new player or developer:
-#   make run    installs what the game needs, builds it and plays (headless: a short run and a screenshot)
+#   make run    installs what the game needs, builds it and plays (headless: a short demo and a screenshot)
 #   make test   installs what building and testing need, builds and runs the whole suite
 # and for developers: make bench, make sanitize, make fuzz, make assets.
 
@@ -31,8 +31,8 @@ run: build
 	@if [ -n "$$DISPLAY" ]; then \
 		./$(BUILD)/quorvel; \
 	else \
-		echo "No display found: running $(HEADLESS_FRAMES) frames on a virtual display without sound, screenshot at $(SCREENSHOT)"; \
-		ALSOFT_DRIVERS=null $(call xvfb,$(BUILD)) ./$(BUILD)/quorvel --frames $(HEADLESS_FRAMES) --screenshot $(SCREENSHOT); \
+		echo "No display found: the computer plays $(HEADLESS_FRAMES) frames of a demo on a virtual display without sound, screenshot at $(SCREENSHOT)"; \
+		ALSOFT_DRIVERS=null $(call xvfb,$(BUILD)) ./$(BUILD)/quorvel --seats cccc --frames $(HEADLESS_FRAMES) --screenshot $(SCREENSHOT); \
 	fi
 
 test: build

@@ -3,6 +3,7 @@
 
 #include "BulletDebugDrawer_DeprecatedOpenGL.h"
 #include "Camera.h"
+#include "ComputerPlayers.h"
 #include "Config.h"
 #include "Cube.h"
 #include "Fatal.h"
@@ -14,8 +15,10 @@
 #include "PostProcessing.h"
 #include "Scene.h"
 #include "Screenshot.h"
+#include "Seats.h"
 #include "ShadowMap.h"
 
+#include <array>
 #include <iostream>
 #include <sstream>
 
@@ -28,6 +31,14 @@ constexpr float fixedTimeStep = 1.0f / 60.0f;
 PostProcessing postProcessing;
 BulletDebugDrawer_DeprecatedOpenGL debugDrawer;
 ShadowMap shadowMap;
+
+// What fillSteering saw last: the round and who steered each seat. The computer forgets what it
+// was doing with a cube at a new round and whenever the seat changes hands.
+struct SteeringMemory {
+    int roundNumber = 0;
+    std::array<SeatKind, seatCount> kinds = {SeatKind::person, SeatKind::person, SeatKind::person, SeatKind::person};
+};
+SteeringMemory steeringMemory;
 
 // In debug mode the physics world draws its shapes and boxes over the pass just drawn.
 void drawPhysicsDebugLines()
@@ -115,17 +126,66 @@ void update(double frameTime)
     GameState* state = GameState::getInstance();
     if (state->paused)
         return;
-    fillSteering();
+    fillSteering(frameTime);
     state->dynamicsWorld->stepSimulation(static_cast<btScalar>(frameTime), maxSubSteps, fixedTimeStep);
     Scene::getInstance()->update(frameTime);
 }
 
-void fillSteering()
+void fillSteering(double frameTime)
 {
-    for (const auto& player : GameState::getInstance()->allPlayers) {
-        Controller* controller = player.second->controller;
-        controller->steering = steeringFromKeys(*controller);
+    GameState* state = GameState::getInstance();
+    Seats* seats = Seats::getInstance();
+    ComputerPlayers* computer = ComputerPlayers::getInstance();
+    const int roundNumber = GameLogic::getInstance()->roundNumber;
+    const bool newRound = roundNumber != steeringMemory.roundNumber;
+    steeringMemory.roundNumber = roundNumber;
+
+    for (const auto& [name, cube] : state->allPlayers) {
+        Controller* controller = cube->controller;
+        // A person's hand on the keys takes a computer's seat over in this very frame.
+        if (isAnySteeringKeyHeld(*controller))
+            seats->steeringKeysPressed(name);
+        const SeatKind kind = seats->kindOf(name);
+        const int seat = seatIndex(name);
+        if (seat >= 0) {
+            if (newRound || kind != steeringMemory.kinds[seat])
+                computer->forget(cube);
+            steeringMemory.kinds[seat] = kind;
+        }
+        if (kind != SeatKind::computer) {
+            controller->steering = steeringFromKeys(*controller);
+            continue;
+        }
+        // The computer plays only while its cube is in the round.
+        const auto active = state->activePlayers.find(name);
+        const bool inRound = active != state->activePlayers.end() && active->second == cube;
+        controller->steering = inRound ? computer->steer(cube, frameTime) : Steering{};
     }
+}
+
+void seatPlayers(const Options& options)
+{
+    GameState* state = GameState::getInstance();
+    SeatKinds kinds;
+    std::string problem;
+    if (options.seats) {
+        kinds = *options.seats;
+    } else if (!parseSeats(state->seats, kinds, problem)) {
+        std::cout << "config: " << configFilePath << ": seats=" << state->seats << ": " << problem << "; playing "
+                  << defaultSeatsSpec << std::endl;
+        parseSeats(defaultSeatsSpec, kinds, problem);
+    }
+    Seats::getInstance()->seat(kinds);
+
+    BotLevel level = BotLevel::normal;
+    if (options.botLevel) {
+        level = *options.botLevel;
+    } else if (!parseBotLevel(state->botLevel, level)) {
+        std::cout << "config: " << configFilePath << ": botLevel=" << state->botLevel
+                  << ": expected easy, normal or hard; playing normal" << std::endl;
+        level = BotLevel::normal;
+    }
+    ComputerPlayers::getInstance()->setLevel(level);
 }
 
 void render()
@@ -178,6 +238,7 @@ double beginFrame(FrameClock& clock)
 int runGame(const Options& options)
 {
     loadConfig();
+    seatPlayers(options);
     GameState* state = GameState::getInstance();
     FrameClock frameClock = startFrameClock();
     init();

@@ -9,7 +9,7 @@ bool parseOptions(int argc, const char* const* argv, Options& outOptions, std::s
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        if (option != "--frames" && option != "--screenshot") {
+        if (option != "--frames" && option != "--screenshot" && option != "--seats" && option != "--bot-level") {
             outError = "unknown option " + option;
             return false;
         }
@@ -27,6 +27,21 @@ bool parseOptions(int argc, const char* const* argv, Options& outOptions, std::s
                 return false;
             }
             options.frames = frames;
+        } else if (option == "--seats") {
+            SeatKinds seats;
+            std::string problem;
+            if (!parseSeats(value, seats, problem)) {
+                outError = "--seats '" + value + "': " + problem;
+                return false;
+            }
+            options.seats = seats;
+        } else if (option == "--bot-level") {
+            BotLevel level = BotLevel::normal;
+            if (!parseBotLevel(value, level)) {
+                outError = "--bot-level takes easy, normal or hard, not '" + value + "'";
+                return false;
+            }
+            options.botLevel = level;
         } else {
             if (value.empty()) {
                 outError = "--screenshot needs a file name";

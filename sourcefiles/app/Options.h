@@ -2,15 +2,23 @@
 // Escape or the window is closed.
 #pragma once
 
+#include "ComputerPlayers.h"
+#include "Seats.h"
+
+#include <optional>
 #include <string>
 
 struct Options {
     long long frames = -1;   // stop after this many frames through the normal shut-down; -1: no limit
     std::string screenshot;  // when the run ends, write the last frame shown as a PNG here; empty: none
+    std::optional<SeatKinds> seats;     // who sits where; unset: the settings file says
+    std::optional<BotLevel> botLevel;   // the computer's strength; unset: the settings file says
 };
 
-constexpr const char* usageLine = "usage: quorvel [--frames N] [--screenshot FILE.png]";
+constexpr const char* usageLine =
+    "usage: quorvel [--frames N] [--screenshot FILE.png] [--seats SPEC] [--bot-level easy|normal|hard]";
 
 // Parses argv; returns false (and leaves outError naming the problem) on an unknown option,
-// a missing value or a frame count that is not a positive whole number.
+// a missing value, a frame count that is not a positive whole number, a bad seat spec or an
+// unknown strength.
 bool parseOptions(int argc, const char* const* argv, Options& outOptions, std::string& outError);

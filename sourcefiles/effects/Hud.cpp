@@ -3,6 +3,7 @@
 
 #include "Cube.h"
 #include "GameState.h"
+#include "Seats.h"
 
 #include <sstream>
 
@@ -10,6 +11,27 @@ namespace {
 
 // Item numbers: the four corners in the order of the player names, then the centre.
 constexpr unsigned int centreItem = 4;
+
+// Each seat keeps its own corner whichever seats are empty: Blue top left, Green top right, Red
+// bottom left, Yellow bottom right (the order of the names). An empty seat's corner stays blank;
+// a cube of no seat gets none (centreItem).
+unsigned int cornerOf(const std::string& name)
+{
+    if (seatIndex(name) < 0)
+        return centreItem;
+    unsigned int corner = 0;
+    for (const char* other : seatNames) {
+        if (other < name)
+            ++corner;
+    }
+    return corner;
+}
+
+// "Red" for a person's cube, "Red (cpu)" for the computer's.
+std::string playerLabel(const std::string& name)
+{
+    return Seats::getInstance()->kindOf(name) == SeatKind::computer ? name + " (cpu)" : name;
+}
 
 } // namespace
 
@@ -52,12 +74,12 @@ void Hud::draw()
 
 void Hud::updatePlayerTexts()
 {
-    unsigned int item = 0;
     for (const auto& [name, cube] : GameState::getInstance()->allPlayers) {
         std::ostringstream out;
-        out << name << ": " << static_cast<int>(cube->health * 100.0f);
-        texts[item]->text = out.str();
-        ++item;
+        out << playerLabel(name) << ": " << static_cast<int>(cube->health * 100.0f);
+        const unsigned int corner = cornerOf(name);
+        if (corner < centreItem)
+            texts[corner]->text = out.str();
     }
 }
 
@@ -65,11 +87,11 @@ void Hud::updateWinnerTexts()
 {
     const GameState* state = GameState::getInstance();
     texts[centreItem]->text = state->activePlayers.begin()->first + " wins! [SPACE]";
-    unsigned int item = 0;
     for (const auto& [name, cube] : state->allPlayers) {
         std::ostringstream out;
-        out << name << ": " << cube->score;
-        texts[item]->text = out.str();
-        ++item;
+        out << playerLabel(name) << ": " << cube->score;
+        const unsigned int corner = cornerOf(name);
+        if (corner < centreItem)
+            texts[corner]->text = out.str();
     }
 }

@@ -8,12 +8,17 @@
 #include "InputHandler.h"
 #include "Platform.h"
 #include "Scene.h"
+#include "Seats.h"
+
+#include <iostream>
 
 namespace {
 
 constexpr int winnerPoints = 3;
 constexpr float roundSpin = 1.0f;
 constexpr float winnerSpin = 4.0f;
+constexpr double demoRoundPause = 3.0;  // seconds of round time between a win and the next round
+                                        // when nobody at the keyboard plays
 
 } // namespace
 
@@ -21,18 +26,31 @@ void GameLogic::update(double frameTime)
 {
     InputHandler::getInstance()->handleKeys();
     // Moving the start forward keeps the round time (and the traps' clocks) still while paused.
-    if (GameState::getInstance()->paused)
+    GameState* state = GameState::getInstance();
+    if (state->paused)
         roundStartTime += frameTime;
+    // With only the computer playing, nobody is there to press Space: the game goes on by itself.
+    else if (state->roundOver && !Seats::getInstance()->isAnyPersonSeated() &&
+             getRoundTime() >= roundWonTime + demoRoundPause)
+        startNextRound();
     processContacts(frameTime);
 }
 
 void GameLogic::resetGame()
 {
+    ++roundNumber;
     roundStartTime = readClock();
     Scene::getInstance()->reset();
     GameState* state = GameState::getInstance();
     state->roundOver = false;
     state->spinFactor = roundSpin;
+}
+
+void GameLogic::startNextRound()
+{
+    resetGame();
+    std::cout << "New Round" << std::endl;
+    GlobalSoundManager::getInstance()->playSound("StartGame");
 }
 
 bool GameLogic::checkRoundOver()
@@ -45,6 +63,8 @@ bool GameLogic::checkRoundOver()
     state->roundOver = true;
     Cube* winner = state->activePlayers.begin()->second;
     winner->score += winnerPoints;
+    roundWonTime = getRoundTime();
+    std::cout << winner->name << " wins the round" << std::endl;
     GlobalSoundManager::getInstance()->playGameOverSound(winner->name);
     state->spinFactor = winnerSpin;
     return true;
@@ -53,9 +73,11 @@ bool GameLogic::checkRoundOver()
 bool GameLogic::playerOut(Cube* cube)
 {
     GameState* state = GameState::getInstance();
-    // With four players: first out 0 points, second 1, third 2 (the winner gets its 3 above).
-    cube->score += 4 - static_cast<int>(state->activePlayers.size());
+    // By the order of dropping out among the cubes of the round: the first out 0 points, the next
+    // 1, and so on (with four cubes 0, 1, 2; the winner gets its 3 above).
+    cube->score += static_cast<int>(state->allPlayers.size()) - static_cast<int>(state->activePlayers.size());
     state->activePlayers.erase(cube->name);
+    std::cout << cube->name << " is out" << std::endl;
     return checkRoundOver();
 }
 

@@ -8,16 +8,18 @@ class Cube;
 
 // Created on first use (while the scene builds its objects, which starts the first round's
 // clock) and never destroyed.
-// Kept for the whole run: the physics helpers. Reset by each new round: roundStartTime.
+// Kept for the whole run: the physics helpers, roundNumber. Reset by each new round:
+// roundStartTime, roundWonTime.
 class GameLogic {
 public:
     static GameLogic* getInstance();
 
     // rounds (GameLogic.cpp)
-    // Keyboard commands, the round clock (which stands still while paused), then the contacts
-    // of the last physics step.
+    // Keyboard commands, the round clock (which stands still while paused), the next round 3 s
+    // after a win when no person is seated, then the contacts of the last physics step.
     void update(double frameTime);
     void resetGame();                 // a new round: every object back, roundOver off, spin 1
+    void startNextRound();            // resetGame(), announced: "New Round" and "StartGame"
     bool checkRoundOver();            // true once one cube is left; rewards the winner once
     bool playerOut(Cube* cube);       // points by drop-out order, out of activePlayers; checkRoundOver()
     double getRoundTime();            // seconds since the round started, paused time excluded
@@ -39,6 +41,8 @@ public:
     glm::mat4 float16ToMat4(const float* array);
 
     double roundStartTime = 0.0;  // clock time of the round's start, moved forward by paused frames
+    double roundWonTime = 0.0;    // round time at which the round was won; meaningful once roundOver
+    int roundNumber = 0;          // rounds started by resetGame() so far; the first round is 0
 
 private:
     GameLogic();

@@ -6,6 +6,7 @@
 #include "GameState.h"
 #include "GlobalSoundManager.h"
 #include "Platform.h"
+#include "Seats.h"
 
 #include <iostream>
 #include <map>
@@ -20,7 +21,7 @@ InputHandler* InputHandler::getInstance()
 InputHandler::InputHandler()
 {
     for (int key : {resetKey, debugKey, quitKey, pauseKey, continueKey, partyKey, shootUpKey, helpKey, f2Key,
-                    wireframeKey, f4Key, f5Key, cullingKey, f9Key})
+                    wireframeKey, f4Key, f5Key, cullingKey, f9Key, seatsKey})
         keyStates[key] = false;
 }
 
@@ -73,9 +74,7 @@ void InputHandler::handleKeys()
             std::cout << "Game continues" << std::endl;
             sound->playSound("ContinueGame");
         } else if (logic->checkRoundOver()) {
-            logic->resetGame();
-            std::cout << "New Round" << std::endl;
-            sound->playSound("StartGame");
+            logic->startNextRound();
         }
     }
     if (isKeyPressedOnce(partyKey)) {
@@ -104,4 +103,6 @@ void InputHandler::handleKeys()
         std::cout << "FrustumCulling : " << state->frustumCulling << std::endl;
     }
     isKeyPressedOnce(f9Key);
+    if (isKeyPressedOnce(seatsKey))
+        Seats::getInstance()->toggleIdleSeats();
 }

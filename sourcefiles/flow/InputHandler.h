@@ -12,7 +12,7 @@ public:
 
     // True only in the first poll in which the key is down; remembers the key's state.
     bool isKeyPressedOnce(int key);
-    // Polls the fourteen command keys in field order and carries out every command that fired,
+    // Polls the fifteen command keys in field order and carries out every command that fired,
     // in that order. Runs before the pause test, so it works while paused.
     void handleKeys();
 
@@ -31,8 +31,9 @@ public:
     int f5Key = 294;          // no command
     int cullingKey = 297;     // F8: view-frustum culling on/off
     int f9Key = 298;          // no command
+    int seatsKey = 67;        // C: idle people's seats to the computer and back
 
-    std::map<int, bool> keyStates;  // key code -> down in the previous poll; all fourteen from the start
+    std::map<int, bool> keyStates;  // key code -> down in the previous poll; all fifteen from the start
 
 private:
     InputHandler();

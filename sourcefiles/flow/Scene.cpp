@@ -10,6 +10,7 @@
 #include "Laser.h"
 #include "Laserbeam.h"
 #include "MeshStorage.h"
+#include "Seats.h"
 #include "StaticSceneObject.h"
 
 
@@ -95,8 +96,12 @@ void Scene::createObjects()
     createStaticObject("Wall", "bricks.jpg");
     // The cubes' bodies must enter the world before any trap's: the contact handling expects a
     // cube as the first body of every cube-trap contact.
-    for (const PlayerKeys& player : players)
+    // An empty seat has no cube (nor ornaments): nothing of it is drawn, simulated or scored.
+    for (const PlayerKeys& player : players) {
+        if (!Seats::getInstance()->isTaken(player.name))
+            continue;
         createCube(player.name, new Controller(player.forwardKey, player.backKey, player.leftKey, player.rightKey));
+    }
     createLaser(1);
     createFlameThrower();
 }

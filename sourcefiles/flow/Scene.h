@@ -18,7 +18,8 @@ class SceneObject;
 // Created by start-up after the sound manager, initialised once, never destroyed; owns its
 // objects, the camera and the textures for the whole run. Children are listed after their
 // parents, the beam after its laser, so within a frame a child always follows a parent that has
-// already moved. The flame thrower is in no list and comes last in every pass.
+// already moved. The flame thrower is in no list and comes last in every pass. Only the taken
+// seats get a cube.
 class Scene {
 public:
     static Scene* getInstance();

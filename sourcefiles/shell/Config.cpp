@@ -16,9 +16,7 @@
 
 namespace {
 
-constexpr const char* configPath = "Quorvel/config.txt";
-
-enum class ValueKind { Integer, Boolean };
+enum class ValueKind { Integer, Boolean, Text };
 
 // atoi's reading (leading white space, an optional sign, digits up to the first other character,
 // 0 without digits), with out-of-range numbers held at the nearest int instead of overflowing.
@@ -39,7 +37,7 @@ struct Setting {
 
 void loadConfig()
 {
-    loadConfig(configPath);
+    loadConfig(configFilePath);
 }
 
 void loadConfig(const std::string& path)
@@ -65,6 +63,9 @@ void loadConfig(std::istream& input)
         {"fullscreen", ValueKind::Boolean, "Fullscreen: ", &state->fullscreen},
         {"debug", ValueKind::Boolean, "DebugMode: ", &state->debugMode},
         {"loadBinaries", ValueKind::Boolean, "Load Binaries: ", &state->loadBinaries},
+        // Kept as written: start-up checks them against the seats and the computer's strengths.
+        {"seats", ValueKind::Text, "Seats: ", &state->seats},
+        {"botLevel", ValueKind::Text, "Bot Level: ", &state->botLevel},
     };
 
     std::string line;
@@ -81,8 +82,11 @@ void loadConfig(std::istream& input)
                     const int number = parseInteger(value);
                     *static_cast<int*>(setting.field) = number;
                     std::cout << setting.echo << number << std::endl;
-                } else {
+                } else if (setting.kind == ValueKind::Boolean) {
                     *static_cast<bool*>(setting.field) = value == "true";
+                    std::cout << setting.echo << value << std::endl;
+                } else {
+                    *static_cast<std::string*>(setting.field) = value;
                     std::cout << setting.echo << value << std::endl;
                 }
             }

@@ -4,6 +4,9 @@
 #include <istream>
 #include <string>
 
+// The game's settings file, relative to the working directory.
+constexpr const char* configFilePath = "Quorvel/config.txt";
+
 // Reads the settings file at the start of the program (creating the game state, and with it the
 // physics world) and echoes every setting it finds.
 void loadConfig();

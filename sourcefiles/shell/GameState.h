@@ -27,6 +27,8 @@ public:
     bool debugMode = false;     // physics debug lines and the free-flying camera (key T)
     bool partyMode = false;     // party sounds and tumbling cubes (F7 on/off, R off)
     bool loadBinaries = true;   // read the mesh cache instead of importing the level
+    std::string seats = "hhhh"; // who sits where, as written ("seats"); read by start-up
+    std::string botLevel = "normal"; // the computer's strength, as written ("botLevel"); read by start-up
 
     // switches
     bool running = false;       // the frame loop runs while true; Escape clears it

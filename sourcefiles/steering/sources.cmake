@@ -1,5 +1,7 @@
-# Sources of the steering: the one value per cube and frame, and the sources that fill it.
+# Sources of the steering: the one value per cube and frame, the sources that fill it, and the
+# seats that say which source steers each cube.
 list(APPEND QUORVEL_SOURCES
     sourcefiles/steering/Controller.cpp
     sourcefiles/steering/KeyboardSteering.cpp
+    sourcefiles/steering/Seats.cpp
 )

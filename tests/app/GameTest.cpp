@@ -46,6 +46,22 @@ TEST(Options, ParsesFramesAndScreenshot)
     ASSERT_TRUE(parseOptions(1, none, plain, error));
     EXPECT_EQ(plain.frames, -1);
     EXPECT_TRUE(plain.screenshot.empty());
+    EXPECT_FALSE(plain.seats.has_value()) << "without --seats the settings file decides";
+    EXPECT_FALSE(plain.botLevel.has_value());
+}
+
+// The seats and the computer's strength on the command line, each read as its own parser reads it.
+TEST(Options, ParsesSeatsAndBotLevel)
+{
+    const char* argv[] = {"quorvel", "--seats", "hc-c", "--bot-level", "hard", "--frames", "3"};
+    Options options;
+    std::string error;
+    ASSERT_TRUE(parseOptions(7, argv, options, error)) << error;
+    ASSERT_TRUE(options.seats.has_value());
+    EXPECT_EQ(*options.seats, (SeatKinds{SeatKind::person, SeatKind::computer, SeatKind::empty, SeatKind::computer}));
+    ASSERT_TRUE(options.botLevel.has_value());
+    EXPECT_EQ(*options.botLevel, BotLevel::hard);
+    EXPECT_EQ(options.frames, 3);
 }
 
 TEST(Options, RejectsBadOptions)
@@ -61,6 +77,13 @@ TEST(Options, RejectsBadOptions)
         {"quorvel", "--screenshot", ""},
         {"quorvel", "--fullscreen"},
         {"quorvel", "frames", "3"},
+        {"quorvel", "--seats"},
+        {"quorvel", "--seats", "hhh"},
+        {"quorvel", "--seats", "h---"},
+        {"quorvel", "--seats", "hhhx"},
+        {"quorvel", "--bot-level"},
+        {"quorvel", "--bot-level", "expert"},
+        {"quorvel", "--bot-level", "Hard"},
     };
     for (const auto& argv : cases) {
         std::string joined;
@@ -127,6 +150,61 @@ TEST(GameBinary, BadOptionPrintsUsageAndExits2)
     EXPECT_NE(run.output.find("usage: quorvel [--frames N] [--screenshot FILE.png]"), std::string::npos) << run.output;
     // Nothing else starts: not even the settings file is read.
     EXPECT_EQ(run.output.find("------LOAD CONFIG------"), std::string::npos) << run.output;
+}
+
+// A bad seat spec on the command line is refused like any bad option, with the reason.
+TEST(GameBinary, BadSeatsPrintUsageAndExit2)
+{
+    const testsupport::RunResult run =
+        testsupport::runCommand(testsupport::gameBinary() + " --seats c---", testsupport::sourceDir());
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.output.find("quorvel: --seats 'c---': at least two seats must be taken (h or c)\n" +
+                              std::string(usageLine)),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("------LOAD CONFIG------"), std::string::npos) << run.output;
+}
+
+// Bad seats and strength in the settings file: each is echoed, gets one clear line, and the game
+// plays with the default (four people: four cubes, no computer's line on the display).
+TEST(GameBinary, BadSeatSettingsFallBackToTheDefault)
+{
+    const std::string dir = testsupport::useScratchDataFolder();
+    testsupport::writeFile(dir + "/Quorvel/config.txt", "width=640\nheight=360\nseats=h-\nbotLevel=expert\n");
+    const testsupport::RunResult run = testsupport::runCommand(testsupport::gameBinary() + " --frames 3", dir);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    expectInOrder(run.output,
+                  {"Seats: h-", "Bot Level: expert",
+                   "config: Quorvel/config.txt: seats=h-: expected four letters for Blue, Red, Green and Yellow, "
+                   "each h (a person), c (the computer) or - (empty); playing hhhh",
+                   "config: Quorvel/config.txt: botLevel=expert: expected easy, normal or hard; playing normal",
+                   "------CREATING  OBJECTS------", "Blue", "Red", "Green", "Yellow", "Laser1",
+                   "------FINISHED INITIALIZATION------", "Bye, see you around!"});
+    fs::remove_all(dir);
+}
+
+// Seats from the settings file: the empty seats' cubes are never built; the command line wins
+// over the file.
+TEST(GameBinary, SeatsFromFileAndCommandLine)
+{
+    const std::string dir = testsupport::useScratchDataFolder();
+    testsupport::writeFile(dir + "/Quorvel/config.txt", "width=640\nheight=360\nseats=-h-c\nbotLevel=easy\n");
+    const struct {
+        const char* options;
+        const char* cubes;  // the cube lines between the static pieces and the laser
+    } cases[] = {
+        {"", "Wall\nRed\nYellow\nLaser1\n"},
+        {" --seats c-h-", "Wall\nBlue\nGreen\nLaser1\n"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.options);
+        const testsupport::RunResult run =
+            testsupport::runCommand(testsupport::gameBinary() + " --frames 3" + row.options, dir);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find(row.cubes), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("config: "), std::string::npos) << run.output;
+    }
+    fs::remove_all(dir);
 }
 
 // Without a display the window library cannot start; the game must say so and end with 255

@@ -6,6 +6,7 @@
 #include "GameLogic.h"
 #include "GameState.h"
 #include "InputHandler.h"
+#include "Seats.h"
 
 #include <gtest/gtest.h>
 
@@ -69,13 +70,13 @@ protected:
 TEST(InputHandler, CommandKeysInPollingOrder)
 {
     InputHandler* input = InputHandler::getInstance();
-    const std::vector<int> expected = {82, 84, 256, 80, 32, 296, 259, 290, 291, 292, 293, 294, 297, 298};
+    const std::vector<int> expected = {82, 84, 256, 80, 32, 296, 259, 290, 291, 292, 293, 294, 297, 298, 67};
     const std::vector<int> fields = {input->resetKey,   input->debugKey,     input->quitKey,  input->pauseKey,
                                      input->continueKey, input->partyKey,    input->shootUpKey, input->helpKey,
                                      input->f2Key,      input->wireframeKey, input->f4Key,    input->f5Key,
-                                     input->cullingKey, input->f9Key};
+                                     input->cullingKey, input->f9Key,        input->seatsKey};
     EXPECT_EQ(fields, expected);
-    ASSERT_EQ(input->keyStates.size(), 14u);
+    ASSERT_EQ(input->keyStates.size(), 15u);
     for (int key : expected)
         EXPECT_EQ(input->keyStates.count(key), 1u) << key;
 }
@@ -161,6 +162,14 @@ TEST_F(InputHandlerTest, EachCommandItsEffectLineAndSound)
          [&](const Switches&) { EXPECT_FALSE(state->frustumCulling); }},
         {"F9: nothing", GLFW_KEY_F9, [] {}, "", "",
          [&](const Switches& before) { EXPECT_TRUE(Switches::now() == before); }},
+        {"C: every idle person's seat to the computer", GLFW_KEY_C, [] {},
+         "Blue is now played by the computer\nRed is now played by the computer\n"
+         "Green is now played by the computer\nYellow is now played by the computer\n",
+         "",
+         [&](const Switches& before) {
+             EXPECT_TRUE(Switches::now() == before);
+             EXPECT_FALSE(Seats::getInstance()->isAnyPersonSeated());
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);

@@ -41,6 +41,7 @@ PlayWorld::PlayWorld()
     // Importing the level writes the mesh cache, so the data folder is a scratch copy.
     testsupport::useScratchDataFolder();
     GameState::getInstance()->loadBinaries = false;
+    seated = Seats::getInstance()->kinds;
     testsupport::ensureWindow();
     GameState::getInstance()->running = true;
     GlobalSoundManager::getInstance();
@@ -51,6 +52,7 @@ PlayWorld::PlayWorld()
 
 void PlayWorld::startRound()
 {
+    Seats::getInstance()->seat(seated);
     keyboard.releaseAll();
     for (auto& entry : InputHandler::getInstance()->keyStates)
         entry.second = false;

@@ -3,6 +3,7 @@
 // Shared by the play tests of the objects and the flow (cubes, traps, rounds, keys, contacts).
 #pragma once
 
+#include "Seats.h"
 #include "TestSupport.h"
 
 #include <glm/glm.hpp>
@@ -25,12 +26,14 @@ constexpr double frameTime = 1.0 / 60.0;
 // verbs they need.
 class PlayWorld {
 public:
-    // Builds the world at the first call in the process.
+    // Builds the world at the first call in the process, with a cube for each seat that the seat
+    // table holds taken then (every seat a person, unless the test seated others first).
     static PlayWorld& get();
 
-    // A clean start for a test: no keys held, no pause, party, debug, wireframe or culling, a new
-    // round (which restarts the traps' clocks at the current time) with every cube at rest on its
-    // start, health 1, score 0, no jump or fall history, and every sound silent.
+    // A clean start for a test: the seats as the world was built (no handovers, no keys pressed
+    // yet), no keys held, no pause, party, debug, wireframe or culling, a new round (which
+    // restarts the traps' clocks at the current time) with every cube at rest on its start,
+    // health 1, score 0, no jump or fall history, and every sound silent.
     void startRound();
 
     // One frame as the game runs it: the clock moves on by dt, then the game logic (keys, round
@@ -65,6 +68,7 @@ public:
 
     testsupport::FakeKeyboard keyboard;
     testsupport::FakeClock clock;
+    SeatKinds seated;  // the seats the world was built with
 
 private:
     PlayWorld();

@@ -86,7 +86,7 @@ TEST_F(CubeTest, KeysSteerTheirOwnCubeWithinTheSpeedLimits)
         }
         for (int key : c.keys)
             world.keyboard.press(key);
-        fillSteering();
+        fillSteering(dt);
         for (const std::string& name : names)
             world.cube(name)->update(dt);
         for (const std::string& name : names) {

@@ -1,0 +1,60 @@
+// The four seats at the keyboard, Blue, Red, Green and Yellow, and who sits in each: a person at
+// the seat's keys, the computer, or nobody.
+#pragma once
+
+#include <array>
+#include <string>
+
+// Who steers a seat's cube. An empty seat has no cube in the game at all.
+enum class SeatKind { person, computer, empty };
+
+constexpr int seatCount = 4;
+using SeatKinds = std::array<SeatKind, seatCount>;  // in seat order: Blue, Red, Green, Yellow
+
+// The seats' names in seat order; each is also the name of the seat's cube.
+extern const char* const seatNames[seatCount];
+
+// Every seat a person: the game as four people at one keyboard play it.
+constexpr const char* defaultSeatsSpec = "hhhh";
+
+// Reads a seat spec: four letters in seat order, 'h' a person, 'c' the computer, '-' empty, with
+// at least two seats taken. Returns false (and leaves outError saying what was expected) otherwise;
+// outKinds is written only on success.
+bool parseSeats(const std::string& spec, SeatKinds& outKinds, std::string& outError);
+
+// The seat's index in seat order for a cube's name; -1 for a name that is no seat.
+int seatIndex(const std::string& name);
+
+// The seat table of the run. Created on first use and never destroyed; seated once at start-up,
+// before the scene builds the cubes (which it does only for taken seats). After that a seat may
+// change hands between a person and the computer, never become empty or taken.
+// Kept for the whole run: the kinds, which seats' keys have been pressed, what the seat key
+// handed to the computer.
+class Seats {
+public:
+    static Seats* getInstance();
+
+    // Seats the run (before the scene is built); forgets every handover and pressed key.
+    void seat(const SeatKinds& newKinds);
+
+    // who sits where
+    SeatKind kindOf(const std::string& name) const;   // empty for a name that is no seat
+    bool isTaken(const std::string& name) const;      // a person or the computer
+    bool isAnyPersonSeated() const;
+
+    // handovers; each change of hands prints one line, such as "Red is now played by the computer"
+    // A steering key of the seat is held this frame: remembered for the seat key, and a computer
+    // seat goes to the person at once. Returns true when the seat changed hands.
+    bool steeringKeysPressed(const std::string& name);
+    // The seat key: hands every person's seat whose steering keys were never pressed in this run
+    // to the computer; the next press hands those still with the computer back to their people.
+    void toggleIdleSeats();
+
+    SeatKinds kinds = {SeatKind::person, SeatKind::person, SeatKind::person, SeatKind::person};
+    std::array<bool, seatCount> keysPressed = {};     // the seat's steering keys were held at least once
+    std::array<bool, seatCount> handedByToggle = {};  // handed to the computer by the seat key's last press
+
+private:
+    Seats() = default;
+    void handOver(int seat, SeatKind kind);
+};
