@@ -207,6 +207,25 @@ TEST(GameBinary, SeatsFromFileAndCommandLine)
     fs::remove_all(dir);
 }
 
+// The demo through the built game: with the computer in every seat, cubes drop out, rounds are
+// won and the next round starts by itself, all told on the console. It needs computer players
+// that move: ones that stand still never end a round.
+TEST(GameBinary, DISABLED_DemoPlaysRoundsByItself)
+{
+    const std::string dir = testsupport::useScratchDataFolder();
+    // A small window draws fast in software, so the game's clock gets many frames.
+    testsupport::writeFile(dir + "/Quorvel/config.txt", "width=320\nheight=180\n");
+    const testsupport::RunResult run =
+        testsupport::runCommand("timeout 250 " + testsupport::gameBinary() + " --seats cccc --frames 20000", dir);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::size_t won = run.output.find(" wins the round\n");
+    ASSERT_NE(won, std::string::npos) << run.output;
+    EXPECT_LT(run.output.find(" is out\n"), won) << run.output;
+    EXPECT_NE(run.output.find("New Round\n", won), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("An OpenGl Error has occured!"), std::string::npos) << run.output;
+    fs::remove_all(dir);
+}
+
 // Without a display the window library cannot start; the game must say so and end with 255
 // instead of waiting for a key that a script can never press.
 TEST(GameBinary, FatalStartWithoutDisplayExits255WithoutWaiting)

@@ -1,5 +1,6 @@
 // The built game driven from outside by real key presses on the virtual display: the keyboard
-// commands print their lines in order and Escape ends the game cleanly.
+// commands and the seats changing hands print their lines in order, and Escape ends the game
+// cleanly.
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +116,11 @@ TEST(PlayEndToEnd, KeyboardCommandsThroughRealKeyPresses)
         {"F8", "FrustumCulling : 0"},
         {"t", "Debug: 1"},
         {"t", "Debug: 0"},
+        // Nobody has touched a steering key yet: C hands all four seats to the computer, a
+        // steering key takes Blue back, and C again returns the other three.
+        {"c", "Yellow is now played by the computer"},
+        {"w", "Blue is now played by a person"},
+        {"c", "Yellow is now played by a person"},
         {"r", "Game reset"},
     };
     for (const auto& press : presses) {

@@ -88,6 +88,37 @@ TEST(Config, ParsesEachLineAndEchoesIt)
     std::remove(path.c_str());
 }
 
+// The seats and the computer's strength are kept exactly as written and echoed: start-up checks
+// them (and falls back to the defaults) where the seats and strengths are known.
+TEST(Config, SeatsAndBotLevelKeptAsWritten)
+{
+    const struct {
+        const char* contents;
+        const char* seats;
+        const char* botLevel;
+        const char* echo;
+    } cases[] = {
+        {"seats=hccc\nbotLevel=hard\n", "hccc", "hard", "Seats: hccc\nBot Level: hard\n"},
+        {"seats=h-\r\nbotLevel=Expert\n", "h-\r", "Expert", "Seats: h-\r\nBot Level: Expert\n"},
+        {"seats\nbotLevel\n", "hhhh", "normal", ""},
+        {"width=640\n", "hhhh", "normal", "Width: 640\n"},
+    };
+    const std::string path = testing::TempDir() + "quorvel-seats.txt";
+    GameState* state = GameState::getInstance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.contents);
+        state->seats = "hhhh";
+        state->botLevel = "normal";
+        testsupport::writeFile(path, c.contents);
+        testing::internal::CaptureStdout();
+        loadConfig(path);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("------LOAD CONFIG------\n") + c.echo);
+        EXPECT_EQ(state->seats, c.seats);
+        EXPECT_EQ(state->botLevel, c.botLevel);
+    }
+    std::remove(path.c_str());
+}
+
 // A missing file must neither hang the reading loop nor leave the window size unset.
 TEST(Config, MissingFileKeepsDefaultsAndSaysSo)
 {
