@@ -27,12 +27,13 @@ void GameLogic::update(double frameTime)
     InputHandler::getInstance()->handleKeys();
     // Moving the start forward keeps the round time (and the traps' clocks) still while paused.
     GameState* state = GameState::getInstance();
-    if (state->paused)
+    if (state->paused) {
         roundStartTime += frameTime;
-    // With only the computer playing, nobody is there to press Space: the game goes on by itself.
-    else if (state->roundOver && !Seats::getInstance()->isAnyPersonSeated() &&
-             getRoundTime() >= roundWonTime + demoRoundPause)
+    } else if (state->roundOver && !Seats::getInstance()->isAnyPersonSeated() &&
+               getRoundTime() >= roundWonTime + demoRoundPause) {
+        // With only the computer playing, nobody is there to press Space: the game goes on by itself.
         startNextRound();
+    }
     processContacts(frameTime);
 }
 
