@@ -19,6 +19,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -41,9 +42,11 @@ void logicPart()
 
 void physicsPart()
 {
-    if (!GameState::getInstance()->paused)
-        GameState::getInstance()->dynamicsWorld->stepSimulation(static_cast<btScalar>(bench::frameTime), maxSubSteps,
-                                                                 static_cast<btScalar>(bench::frameTime));
+    if (GameState::getInstance()->paused)
+        return;
+    const int subSteps = GameState::getInstance()->dynamicsWorld->stepSimulation(
+        static_cast<btScalar>(bench::frameTime), maxSubSteps, static_cast<btScalar>(bench::frameTime));
+    GameLogic::getInstance()->addSimulatedTime(std::min(subSteps, maxSubSteps) * bench::frameTime);
 }
 
 void scenePart()

@@ -18,6 +18,7 @@
 #include "Seats.h"
 #include "ShadowMap.h"
 
+#include <algorithm>
 #include <array>
 #include <iostream>
 #include <sstream>
@@ -127,7 +128,11 @@ void update(double frameTime)
     if (state->paused)
         return;
     fillSteering(frameTime);
-    state->dynamicsWorld->stepSimulation(static_cast<btScalar>(frameTime), maxSubSteps, fixedTimeStep);
+    // Bullet answers with the sub-steps the frame time called for, but takes at most maxSubSteps
+    // of them: the rest of a long frame is dropped, and so is the damage for it.
+    const int subSteps = state->dynamicsWorld->stepSimulation(static_cast<btScalar>(frameTime), maxSubSteps,
+                                                              fixedTimeStep);
+    GameLogic::getInstance()->addSimulatedTime(std::min(subSteps, maxSubSteps) * static_cast<double>(fixedTimeStep));
     Scene::getInstance()->update(frameTime);
 }
 

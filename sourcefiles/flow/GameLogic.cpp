@@ -34,7 +34,15 @@ void GameLogic::update(double frameTime)
         // With only the computer playing, nobody is there to press Space: the game goes on by itself.
         startNextRound();
     }
-    processContacts(frameTime);
+    // Damage counts the time the world simulated, not the frame time: a long frame (a stall, a
+    // window drag) steps at most a few sub-steps, and a paused frame steps none.
+    processContacts(simulatedTime);
+    simulatedTime = 0.0;
+}
+
+void GameLogic::addSimulatedTime(double seconds)
+{
+    simulatedTime += seconds;
 }
 
 void GameLogic::resetGame()
@@ -109,7 +117,7 @@ void GameLogic::togglePartyMode()
         player.second->applyAngularFactor();
 }
 
-void GameLogic::processContacts(double frameTime)
+void GameLogic::processContacts(double contactTime)
 {
     // Reads the manifolds of the last physics step; while paused these are the same every frame.
     btCollisionDispatcher* dispatcher = GameState::getInstance()->dispatcher;
@@ -131,6 +139,6 @@ void GameLogic::processContacts(double frameTime)
         }
         // Only this order counts: cubes join the world before the traps, so Bullet lists them first.
         if (kindA == typeCube && kindB == typeTrap)
-            static_cast<HarmfulCollider*>(b)->hitCube(static_cast<Cube*>(a), frameTime);
+            static_cast<HarmfulCollider*>(b)->hitCube(static_cast<Cube*>(a), contactTime);
     }
 }

@@ -16,8 +16,12 @@ public:
 
     // rounds (GameLogic.cpp)
     // Keyboard commands, the round clock (which stands still while paused), the next round 3 s
-    // after a win when no person is seated, then the contacts of the last physics step.
+    // after a win when no person is seated, then the contacts of the last physics step, for the
+    // time that step simulated.
     void update(double frameTime);
+    // Told by the frame loop after each physics step: the seconds the world really simulated
+    // (the sub-steps taken times their length), at most the step's cap, 0 while paused.
+    void addSimulatedTime(double seconds);
     void resetGame();                 // a new round: every object back, roundOver off, spin 1
     void startNextRound();            // resetGame(), announced: "New Round" and "StartGame"
     bool checkRoundOver();            // true once one cube is left; rewards the winner once
@@ -27,8 +31,9 @@ public:
     bool toggleWireframe();           // returns the new value
     void togglePartyMode();           // and re-applies every active cube's rotation freedom
 
-    // contacts (GameLogic.cpp): cubes bumping play "Muh" once per frame; traps hit cubes.
-    void processContacts(double frameTime);
+    // contacts (GameLogic.cpp): cubes bumping play "Muh" once per frame; traps hit cubes for
+    // contactTime seconds of contact.
+    void processContacts(double contactTime);
 
     // physics helpers (GameLogicPhysics.cpp)
     // A BVH triangle-mesh shape over indexCount indices into positions (x, y, z per vertex).
@@ -43,6 +48,9 @@ public:
     double roundStartTime = 0.0;  // clock time of the round's start, moved forward by paused frames
     double roundWonTime = 0.0;    // round time at which the round was won; meaningful once roundOver
     int roundNumber = 0;          // rounds started by resetGame() so far; the first round is 0
+    // Seconds the physics world simulated since the last contact pass; that pass uses them up.
+    // A paused frame steps nothing, so its contacts (the stale ones of the last step) hurt no one.
+    double simulatedTime = 0.0;
 
 private:
     GameLogic();

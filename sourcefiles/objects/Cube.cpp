@@ -135,6 +135,8 @@ void Cube::reset()
 {
     respawn();
     health = 1.0f;
+    // A fall cut short by the new round must not silence the next one.
+    falling = false;
     GameState::getInstance()->activePlayers[name] = this;
     rigidBody->setActivationState(ACTIVE_TAG);
     applyAngularFactor();
@@ -162,7 +164,15 @@ void Cube::respawn()
     rigidBody->setWorldTransform(start);
     rigidBody->setLinearVelocity(rigidBody->getLinearVelocity() * 0.0f);
     rigidBody->setAngularVelocity(rigidBody->getAngularVelocity() * 0.000001f);
+    // The contacts of the old place must not count at the new one: the contact pass of this
+    // frame would still see them (trap damage, "Hit", "Muh"), and so would a pause.
+    GameState* state = GameState::getInstance();
+    state->dynamicsWorld->updateSingleAabb(rigidBody);
+    state->broadphase->getOverlappingPairCache()->cleanProxyFromPairs(rigidBody->getBroadphaseHandle(),
+                                                                      state->dispatcher);
+    // Drawn at the start at once, also while paused, when no update refreshes the matrices.
     model = GameLogic::getInstance()->float16ToMat4(startMatrix);
+    refreshMatrices();
 }
 
 btRigidBody* Cube::getRigidBody()
@@ -193,6 +203,9 @@ void Cube::takeDamage(float amount)
         if (health <= 0.0f) {
             // Out of the way of the round; the body stays in the world and is still simulated.
             rigidBody->translate(btVector3(0.0f, 0.0f, outOfPlayShift));
+            // A body that was resting may be asleep: woken, it falls on instead of hanging in
+            // the air where every player sees it.
+            rigidBody->activate(true);
             float bodyMatrix[16];
             rigidBody->getWorldTransform().getOpenGLMatrix(bodyMatrix);
             model = logic->float16ToMat4(bodyMatrix);

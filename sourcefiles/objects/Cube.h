@@ -21,14 +21,16 @@ public:
 
     void update(double frameTime) override;
     void render() override;        // only while in the round
-    void reset() override;         // back into the round at the start, full health
+    void reset() override;         // back into the round at the start, full health, no fall under way
     void init() override;
     void renderDepth() override;   // always, in or out
     int getType() override;        // typeCube
     std::string getName() override;
     void getBoundingSphere(glm::vec3& outCentre, float& outRadius) override;
 
-    virtual void respawn();                 // back to the start placement, motion stopped
+    // Back to the start placement, motion stopped, the contacts of the old place forgotten and
+    // the matrices refreshed at once.
+    virtual void respawn();
     virtual btRigidBody* getRigidBody();
     virtual void applyAngularFactor();      // tumble freely in party mode, else turn about y only
     virtual void jump();                    // +10 upward speed; from then on no upward speed limit

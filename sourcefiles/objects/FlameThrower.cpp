@@ -84,8 +84,8 @@ void FlameThrower::getBoundingSphere(glm::vec3& outCentre, float& outRadius)
     boundingSphereFromBody(outCentre, outRadius);
 }
 
-void FlameThrower::hitCube(Cube* cube, double frameTime)
+void FlameThrower::hitCube(Cube* cube, double contactTime)
 {
     if (active)
-        cube->takeDamage(damagePerSecond * static_cast<float>(frameTime));
+        cube->takeDamage(damagePerSecond * static_cast<float>(contactTime));
 }

@@ -18,7 +18,7 @@ public:
     void renderDepth() override;
     int getType() override;                  // typeTrap
     void getBoundingSphere(glm::vec3& outCentre, float& outRadius) override;
-    void hitCube(Cube* cube, double frameTime) override;
+    void hitCube(Cube* cube, double contactTime) override;
 
     bool active = false;              // burning now
     double lastSwitchTime = 0.0;      // round time of the last change

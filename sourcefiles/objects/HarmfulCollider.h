@@ -9,8 +9,9 @@ class HarmfulCollider : public MeshObject {
 public:
     using MeshObject::MeshObject;
 
-    // Called once per frame for each contact between a cube (first body) and this trap.
-    virtual void hitCube(Cube* cube, double frameTime) = 0;
+    // Called once per frame for each contact between a cube (first body) and this trap; the
+    // contact lasted contactTime seconds of simulated time (0 in a paused frame).
+    virtual void hitCube(Cube* cube, double contactTime) = 0;
 
 protected:
     // A trap's body: mass 0, no contact response, group typeTrap with the harmful mask.

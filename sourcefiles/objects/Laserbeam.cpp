@@ -52,10 +52,10 @@ void Laserbeam::getBoundingSphere(glm::vec3& outCentre, float& outRadius)
     boundingSphereFromBody(outCentre, outRadius);
 }
 
-void Laserbeam::hitCube(Cube* cube, double frameTime)
+void Laserbeam::hitCube(Cube* cube, double contactTime)
 {
     if (active)
-        cube->takeDamage(damagePerSecond * static_cast<float>(frameTime));
+        cube->takeDamage(damagePerSecond * static_cast<float>(contactTime));
 }
 
 void Laserbeam::setActive(bool on)

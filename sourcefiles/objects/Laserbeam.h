@@ -16,7 +16,7 @@ public:
     void renderDepth() override;   // only while active
     int getType() override;        // typeTrap
     void getBoundingSphere(glm::vec3& outCentre, float& outRadius) override;
-    void hitCube(Cube* cube, double frameTime) override;
+    void hitCube(Cube* cube, double contactTime) override;
     virtual void setActive(bool on);
 
     bool active = false;           // on and harmful

@@ -1,11 +1,17 @@
 // Start-up, the frame loop and shut-down, seen from inside and from outside the built game.
+#include "Cube.h"
 #include "Game.h"
+#include "GameLogic.h"
+#include "GameState.h"
+#include "Laserbeam.h"
 #include "Options.h"
+#include "Scene.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,6 +36,51 @@ TEST(Game, FrameRateTitle)
         SCOPED_TRACE(c.title);
         EXPECT_EQ(frameRateTitle(c.frameTime), c.title);
     }
+}
+
+// A long frame (a stall, a window drag) steps the world by at most ten sub-steps of 1/60 s, and a
+// cube in the armed beam is hurt for those 10/60 s only: a two-second frame must not knock out a
+// cube that stood in the beam for a sixth of a second of the game. (Bullet answers a step with
+// the sub-steps the frame time called for, 120 here, not with the ten it took.)
+TEST(Game, LongFrameHurtsOnlyForTheSimulatedTime)
+{
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    testsupport::FakeClock clock;
+    testsupport::FakeKeyboard keyboard;
+    init();
+    const auto frame = [&clock](double frameTime) {
+        clock.advance(frameTime);
+        update(frameTime);
+    };
+    while (GameLogic::getInstance()->getRoundTime() < 5.5)
+        frame(0.25);
+    Laserbeam* beam = nullptr;
+    for (SceneObject* object : Scene::getInstance()->objects) {
+        if (auto* found = dynamic_cast<Laserbeam*>(object))
+            beam = found;
+    }
+    ASSERT_NE(beam, nullptr);
+    ASSERT_TRUE(beam->active);
+
+    // Into the beam, forgetting the contacts of the start.
+    Cube* blue = GameState::getInstance()->allPlayers.at("Blue");
+    btRigidBody* body = blue->getRigidBody();
+    btTransform inBeam;
+    inBeam.setIdentity();
+    inBeam.setOrigin(btVector3(-6.0f, 0.605f, 5.5f));
+    body->setWorldTransform(inBeam);
+    GameState* state = GameState::getInstance();
+    state->dynamicsWorld->updateSingleAabb(body);
+    state->broadphase->getOverlappingPairCache()->cleanProxyFromPairs(body->getBroadphaseHandle(), state->dispatcher);
+    frame(1.0 / 60.0);  // its step finds the contact
+    frame(1.0 / 60.0);  // which hurts from here on
+    const float before = blue->health;
+    ASSERT_LT(before, 1.0f);
+
+    frame(2.0);
+    frame(1.0 / 60.0);
+    EXPECT_NEAR(blue->health, before - 0.5f * (1.0f + 10.0f) / 60.0f, 1e-4f);
+    EXPECT_EQ(state->activePlayers.count("Blue"), 1u);
 }
 
 TEST(Options, ParsesFramesAndScreenshot)

@@ -1,5 +1,6 @@
 // The contact events of the real game: bumping cubes moo once per frame, a trap that a cube
-// touches is told so, and the contacts of the last step count again while the game is paused.
+// touches is told so, and the contacts of the last step are handled again while the game is
+// paused, though they hurt no one then.
 #include "PlayWorld.h"
 
 #include "Cube.h"
@@ -130,38 +131,65 @@ TEST_F(ContactTest, TrapManifoldHitsTheCube)
     EXPECT_FLOAT_EQ(world.cube("Yellow")->health, 1.0f);
 }
 
-// While paused nothing steps, but the contacts of the last step are handled in every frame: a
-// cube in the beam when the pause began keeps losing health until it is out, without moving,
-// and the beam, whose clock stands still, stays on.
-TEST_F(ContactTest, StaleContactsCountWhilePaused)
+// While paused nothing steps and no one is hurt: a cube standing in the burning flame when the
+// pause began keeps its health through two paused seconds (the contacts of the last step are
+// still handled, but they stand for no simulated time), stays in the round and in place, and
+// the flame, whose clock stands still, burns on. Once the game goes on, the flame hurts again.
+TEST_F(ContactTest, PausedFramesHurtNoOne)
 {
-    world.runUntilRoundTime(5.5, 0.25);
-    Laserbeam* beam = world.beam();
-    ASSERT_TRUE(beam->active);
-    Cube* blue = world.cube("Blue");
-    world.place(blue, -6.0f, restingY, 5.5f);
-    world.frame();
-    world.frame();
-    ASSERT_TRUE(world.touching(blue, beam));
+    world.runUntilRoundTime(8.5, 0.25);
+    FlameThrower* flame = world.flameThrower();
+    ASSERT_TRUE(flame->active);
+    Cube* red = world.cube("Red");
+    world.place(red, 9.5f, restingY, -1.9f);
+    world.frames(2);
+    ASSERT_TRUE(world.touching(red, flame));
+    ASSERT_LT(red->health, 1.0f);
     state->paused = true;
-    const double roundTime = GameLogic::getInstance()->getRoundTime();
-    const glm::vec3 where = world.position(blue);
-    int pausedFrames = 0;
-    while (blue->health > 0.0f && pausedFrames < 20) {
-        const float health = blue->health;
+    world.frame();  // its contact pass still counts the last step, taken before the pause
+    const float health = red->health;
+    const glm::vec3 where = world.position(red);
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE("paused frame " + std::to_string(i));
         world.frame(0.25);
-        ++pausedFrames;
-        SCOPED_TRACE("paused frame " + std::to_string(pausedFrames));
-        EXPECT_FLOAT_EQ(blue->health, std::max(health - 0.125f, 0.0f));
-        EXPECT_TRUE(beam->active);
-        EXPECT_DOUBLE_EQ(GameLogic::getInstance()->getRoundTime(), roundTime);
-        if (blue->health > 0.0f) {
-            EXPECT_EQ(world.position(blue), where);
-        }
+        ASSERT_TRUE(world.touching(red, flame));
+        EXPECT_FLOAT_EQ(red->health, health);
+        EXPECT_TRUE(flame->active);
     }
-    EXPECT_EQ(pausedFrames, 8);  // 0.99 health at 0.125 per paused frame
-    EXPECT_EQ(state->activePlayers.count("Blue"), 0u);
-    EXPECT_NEAR(world.position(blue).z, where.z - 20.0f, 1e-4f);
+    EXPECT_EQ(state->activePlayers.count("Red"), 1u);
+    EXPECT_EQ(world.position(red), where);
+
+    state->paused = false;
+    world.frames(2);
+    EXPECT_NEAR(red->health, health - 0.5f / 60.0f, 1e-5f);
+}
+
+// A new round while paused parts the cubes for good: cubes that were pushed together stop
+// mooing at once, though the game stays paused and nothing steps.
+TEST_F(ContactTest, NewRoundWhilePausedEndsTheMooing)
+{
+    world.place(world.cube("Blue"), -6.0f, restingY, -4.0f);
+    world.place(world.cube("Red"), -4.8f, restingY, -4.0f);
+    world.place(world.cube("Green"), -3.6f, restingY, -4.0f);
+    world.keyboard.press(GLFW_KEY_D);     // Blue pushes right
+    world.keyboard.press(GLFW_KEY_LEFT);  // Green pushes left
+    world.frame();
+    world.keyboard.releaseAll();
+    ASSERT_GE(touchingCubePairs(), 1);
+    state->paused = true;
+    world.silence();
+    world.frame();
+    ASSERT_EQ(world.playingInGroup("Muh"), 1) << "paused, the stale contacts still moo";
+
+    world.keyboard.press(GLFW_KEY_R);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE("paused frame " + std::to_string(i));
+        world.silence();
+        world.frame();
+        EXPECT_EQ(touchingCubePairs(), 0);
+        EXPECT_EQ(world.playingInGroup("Muh"), 0);
+    }
+    EXPECT_TRUE(state->paused);
 }
 
 } // namespace

@@ -85,6 +85,8 @@ void PlayWorld::frame(double dt)
     clock.advance(dt);
     // The game's own frame update: logic, then (unless paused) steering, physics and objects.
     update(dt);
+    // What the step reported to the game logic, for the contact pass of the next frame.
+    lastStepTime = GameLogic::getInstance()->simulatedTime;
 }
 
 void PlayWorld::frames(int count, double dt)

@@ -37,7 +37,8 @@ public:
     void startRound();
 
     // One frame as the game runs it: the clock moves on by dt, then the game logic (keys, round
-    // clock, contacts), then, unless paused, the physics step and the scene update.
+    // clock, contacts), then, unless paused, the physics step (which tells the game logic the
+    // time it simulated) and the scene update.
     void frame(double dt = frameTime);
     void frames(int count, double dt = frameTime);
     // Frames of dt until the round time has reached `roundTime` (exactly, for a dt of a power of two).
@@ -65,6 +66,10 @@ public:
     // True when the dispatcher holds a manifold with contact points between the two objects'
     // bodies, in either order; outFirst tells which was the first body.
     bool touching(SceneObject* a, SceneObject* b, SceneObject** outFirst = nullptr);
+
+    // Seconds the last frame's physics step simulated (whole sub-steps, at most ten); 0 for a
+    // paused frame. The next frame's contact pass hurts cubes for exactly this long.
+    double lastStepTime = 0.0;
 
     testsupport::FakeKeyboard keyboard;
     testsupport::FakeClock clock;

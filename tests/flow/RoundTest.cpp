@@ -2,10 +2,12 @@
 // stands still while paused, and the reset into a new round.
 #include "PlayWorld.h"
 
+#include "Camera.h"
 #include "Cube.h"
 #include "GameLogic.h"
 #include "GameState.h"
 #include "Laserbeam.h"
+#include "Scene.h"
 
 #include <gtest/gtest.h>
 
@@ -185,6 +187,71 @@ TEST_F(RoundTest, ResetGameStartsANewRoundAndKeepsScores)
         EXPECT_FLOAT_EQ(cube->health, 1.0f);
         EXPECT_EQ(world.position(cube), world.startPosition(cube));
         EXPECT_EQ(cube->getRigidBody()->getAngularFactor(), btVector3(1, 1, 1));
+    }
+}
+
+// A new round forgets the contacts of every cube's old place, however it starts: a cube that
+// stood in the armed beam begins at full health, without a "Hit", and stays unhurt through the
+// next two seconds, played or paused (the beam itself goes dark only at the laser's next update,
+// which a pause holds off). The cube is drawn at its start at once, also while paused.
+TEST_F(RoundTest, NewRoundForgetsTheContactsOfTheOldPlaces)
+{
+    const struct {
+        const char* how;
+        int key;
+        bool wonFirst;     // three cubes out, the one in the beam has won
+        bool pausedFirst;  // P before the key
+    } cases[] = {
+        {"R", GLFW_KEY_R, false, false},
+        {"R while paused", GLFW_KEY_R, false, true},
+        {"Space after a win", GLFW_KEY_SPACE, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        world.startRound();
+        world.runUntilRoundTime(5.5, 0.25);
+        Laserbeam* beam = world.beam();
+        ASSERT_TRUE(beam->active);
+        Cube* blue = world.cube("Blue");
+        if (c.wonFirst) {
+            for (const char* name : {"Red", "Green", "Yellow"})
+                world.cube(name)->takeDamage(1.0f);
+            ASSERT_TRUE(state->roundOver);
+        }
+        world.place(blue, -6.0f, 0.605f, 5.5f);
+        world.frames(2);
+        ASSERT_TRUE(world.touching(blue, beam));
+        if (c.pausedFirst) {
+            world.keyboard.press(GLFW_KEY_P);
+            world.frame();
+            world.keyboard.release(GLFW_KEY_P);
+            ASSERT_TRUE(state->paused);
+        }
+        // Quiet, full health and the "Hit" pause over, so that any new hit would show.
+        world.frames(15);
+        blue->health = 1.0f;
+        blue->hitSoundBlocked = false;
+        world.silence();
+
+        world.keyboard.press(c.key);
+        world.frame();
+        world.keyboard.release(c.key);
+        ASSERT_EQ(state->paused, c.pausedFirst);
+        ASSERT_FALSE(state->roundOver);
+        EXPECT_FALSE(world.touching(blue, beam));
+        EXPECT_FLOAT_EQ(blue->health, 1.0f);
+        EXPECT_EQ(world.playingInGroup("Hit"), 0);
+        const glm::vec3 start = world.startPosition(blue);
+        EXPECT_LT(glm::length(world.position(blue) - start), 0.01f);
+        EXPECT_EQ(glm::vec3(blue->model[3]), world.position(blue)) << "drawn away from its body";
+        const Camera* camera = Scene::getInstance()->camera;
+        EXPECT_EQ(blue->mvp, camera->getProjection() * camera->getView() * blue->model);
+
+        world.frames(8, 0.25);
+        EXPECT_FLOAT_EQ(blue->health, 1.0f);
+        EXPECT_EQ(state->activePlayers.count("Blue"), 1u);
+        EXPECT_EQ(world.playingInGroup("Hit"), 0);
+        EXPECT_EQ(state->paused, c.pausedFirst);
     }
 }
 

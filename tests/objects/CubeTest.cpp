@@ -166,6 +166,41 @@ TEST_F(CubeTest, FallingOutCostsHalfTheHealthThenTheRound)
     EXPECT_EQ(state->activePlayers.size(), 3u);
 }
 
+// A fall cut short by a new round does not silence the next one: the cube that was below the
+// falling height when the round started plays "Falling" again at its next fall.
+TEST_F(CubeTest, NewRoundEndsAFallUnderWay)
+{
+    Cube* blue = world.cube("Blue");
+    const glm::vec3 start = world.startPosition(blue);
+    world.place(blue, start.x, -8.0f, start.z);
+    world.frame();
+    ASSERT_TRUE(blue->falling);
+    world.keyboard.press(GLFW_KEY_R);
+    world.frame();
+    world.keyboard.release(GLFW_KEY_R);
+    EXPECT_FALSE(blue->falling);
+    world.frames(10);
+    world.silence();
+    world.place(blue, start.x, -8.0f, start.z);
+    world.frame();
+    EXPECT_EQ(world.playingInGroup("Falling"), 1);
+}
+
+// A cube knocked out while it rests falls on, out of sight: Bullet lets a body that has rested
+// for two seconds fall asleep, and a sleeping body moved out of the round would hang in the air
+// behind the level. Frames of 1/30 s take two sub-steps each, in which a resting body does sleep.
+TEST_F(CubeTest, KnockedOutRestingCubeFallsOn)
+{
+    Cube* red = world.cube("Red");
+    world.frames(120, 1.0 / 30.0);
+    ASSERT_GT(red->getRigidBody()->getDeactivationTime(), 2.0f) << "the cube never rested";
+    red->takeDamage(1.0f);
+    ASSERT_EQ(GameState::getInstance()->activePlayers.count("Red"), 0u);
+    const glm::vec3 out = world.position(red);
+    world.frames(60, 1.0 / 30.0);
+    EXPECT_LT(world.position(red).y, out.y - 10.0f) << "hangs in the air";
+}
+
 // Once a winner is declared, a fall costs nothing and the cube simply starts again.
 TEST_F(CubeTest, NoFallDamageOnceTheRoundIsWon)
 {

@@ -121,9 +121,10 @@ TEST_F(TrapTest, ResetRestartsTheClocks)
 }
 
 // Steps the game in frames of dt until the round time passes `until`, with the cubes placed in
-// the trap at round time `placeAt`. Every frame, each cube must lose exactly 0.5 x dt when the
-// trap was armed at the contact processing (that is, after the previous frame) and the cube had
-// touched it in the previous physics step; otherwise nothing.
+// the trap at round time `placeAt`. Every frame, each cube must lose exactly 0.5 x the time the
+// previous frame's physics step simulated (whole sub-steps of 1/60 s, so 3 or 4 of them for a
+// frame of 1/16 s) when the trap was armed at the contact processing (that is, after the previous
+// frame) and the cube had touched it in that step; otherwise nothing.
 void expectDamageOnlyWhileArmed(PlayWorld& world, const std::function<bool()>& armed,
                                 const std::vector<Cube*>& cubes, const std::vector<glm::vec3>& places,
                                 double placeAt, double until, double dt)
@@ -139,13 +140,14 @@ void expectDamageOnlyWhileArmed(PlayWorld& world, const std::function<bool()>& a
             placed = true;
         }
         const bool hurts = armed() && touchedInLastStep;
+        const double contactTime = world.lastStepTime;
         world.frame(dt);
         if (hurts)
             ++damagedFrames;
         SCOPED_TRACE("round time " + std::to_string(GameLogic::getInstance()->getRoundTime()));
         for (std::size_t i = 0; i < cubes.size(); ++i) {
             if (hurts)
-                expected[i] -= 0.5f * static_cast<float>(dt);
+                expected[i] -= 0.5f * static_cast<float>(contactTime);
             ASSERT_NEAR(cubes[i]->health, expected[i], 1e-5f) << cubes[i]->name;
         }
         touchedInLastStep = placed;
