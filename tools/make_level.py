@@ -37,7 +37,9 @@ rests at (4, 8, 34) looking at the origin):
   FlameThrower
               burner grate on the ground at (9.5, 0, -1.9), in front of the
               ramp of Platform2: its fire column (x 8.7..10.3, z -2.9..-0.9)
-              guards the middle of the ramp.
+              guards the middle of the ramp. Its node lies 0.64 below the
+              ground, so that the fire, which the game starts 1 unit above
+              the node, leaves the nozzle mouth (0.36 high).
   TestObject  a small box off the level at (0, 0.2, -12); loaded, never placed.
 """
 
@@ -360,6 +362,10 @@ def make_laserbeam():
     return origin, mesh
 
 
+FIRE_SPAWN_HEIGHT = 1.0  # the game starts its fire particles this high above the node origin
+NOZZLE_TOP = 0.36        # the burner's nozzle mouth, above the ground
+
+
 def make_flamethrower():
     mesh = Mesh()
     uv = lambda p, n: box_uv(p, n, 0.6)
@@ -369,8 +375,13 @@ def make_flamethrower():
     mesh.box((-0.8, 0.06, -1.0), (0.8, 0.16, -0.9), uv)                 # rim
     mesh.box((-0.8, 0.06, 0.9), (0.8, 0.16, 1.0), uv)
     mesh.frustum((-0.22, 0.06, -0.22), (0.22, 0.30, 0.22), 0.3, 0.3, uv)   # nozzle
-    mesh.box((-0.12, 0.30, -0.12), (0.12, 0.36, 0.12), uv)              # nozzle mouth
-    return (9.5, GROUND_TOP, -1.9), mesh
+    mesh.box((-0.12, 0.30, -0.12), (0.12, NOZZLE_TOP, 0.12), uv)        # nozzle mouth
+    # The node sits below the ground so that the spawn point of the fire is the nozzle mouth;
+    # the vertices are raised by as much, so the burner still stands on the ground (its texture
+    # coordinates are those of the unshifted burner).
+    drop = FIRE_SPAWN_HEIGHT - NOZZLE_TOP
+    mesh.triangles = [(tuple((x, y + drop, z) for x, y, z in ps), uvs) for ps, uvs in mesh.triangles]
+    return (9.5, GROUND_TOP - drop, -1.9), mesh
 
 
 def make_test_object():

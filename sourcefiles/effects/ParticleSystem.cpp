@@ -20,7 +20,6 @@ constexpr GLfloat billboardCorners[] = {
     0.5f, 0.5f, 0.0f,
 };
 
-const glm::vec3 spawnPosition(0.0f, 1.0f, 0.0f);  // just above the nozzle, in the owner's space
 const glm::vec3 mainDirection(0.0f, 8.0f, 0.0f);  // straight up the owner's axis
 constexpr float spread = 2.5f;
 
@@ -92,7 +91,7 @@ void ParticleSystem::spawnParticle()
 {
     Particle& p = particlePool[findUnusedParticle()];
     p.life = particleLifetime;
-    p.position = spawnPosition;
+    p.position = particleSpawnPosition;
     // Separate statements: the draws must come in the order z, y, x, then alpha, then size,
     // so that a run's flames repeat.
     glm::vec3 randomDirection;

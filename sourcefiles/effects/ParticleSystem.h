@@ -22,6 +22,9 @@ struct Particle {
 constexpr int maxParticles = 1000;
 constexpr float particleLifetime = 0.6f;     // seconds from spawn to death
 constexpr int maxSpawnPerStep = 16;          // new particles per update at most
+// Where every particle starts, in the owner's model space: the level puts the flame thrower's
+// nozzle mouth there.
+inline const glm::vec3 particleSpawnPosition(0.0f, 1.0f, 0.0f);
 
 class ParticleSystem {
 public:

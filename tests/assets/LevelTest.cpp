@@ -1,10 +1,12 @@
 // The shipped level file and its committed mesh cache: what the game reads at every start.
 #include "AssetsTestSupport.h"
 #include "MeshStorage.h"
+#include "ParticleSystem.h"
 #include "TestSupport.h"
 
 #include <glm/glm.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -152,4 +154,31 @@ TEST(Level, FreshImportWritesTheCommittedCache)
     }
     for (const auto& [file, bytes] : committed)
         EXPECT_EQ(fresh.count(file), 1u) << file << " is not written by the import";
+}
+
+// The fire leaves the flame thrower's nozzle: the particles start at a fixed point of the flame
+// thrower's own space, and the level puts the top of the nozzle (the burner's highest point)
+// right there, while the burner still stands on the ground. A fire floating a unit above the
+// grate would show the level and the particles out of step.
+TEST(Level, FireStartsAtTheNozzleMouth)
+{
+    if (!levelExists())
+        GTEST_SKIP() << "no " << levelPath << " yet (made by tools/make_level.py)";
+    const auto storage = readCommittedCache();
+    ASSERT_TRUE(storage);
+    const MeshInfo burner = storage->getMesh("FlameThrower");
+    float top = -1e9f;
+    float bottom = 1e9f;
+    glm::vec2 topAt(1e9f);
+    for (std::uint32_t i = 0; i < burner.vertexCount; ++i) {
+        const float* p = burner.positions + 3 * i;
+        if (p[1] > top) {
+            top = p[1];
+            topAt = glm::vec2(p[0], p[2]);
+        }
+        bottom = std::min(bottom, worldVertex(burner, i).y);
+    }
+    EXPECT_NEAR(top, particleSpawnPosition.y, 1e-4f) << "the fire starts away from the nozzle mouth";
+    EXPECT_LT(glm::length(topAt - glm::vec2(particleSpawnPosition.x, particleSpawnPosition.z)), 0.2f);
+    EXPECT_NEAR(bottom, 0.0f, 1e-4f) << "the burner does not stand on the ground";
 }
