@@ -1,9 +1,12 @@
 #version 330 core
 // First glow pass, horizontal: keeps only the bright parts of the quarter-size scene and
-// spreads them sideways with a 9-tap binomial kernel (1 8 28 56 70 56 28 8 1) / 256.
-// The target is the size of the picture it reads and every tap lies a whole number of texels
-// from the pixel, so each tap reads one texel (clamped at the picture's edges, as the texture's
-// wrap mode does): the same result as filtered lookups, at a quarter of the texel reads.
+// spreads them sideways over 9 texels each way. The kernel is the binomial (1 8 28 56 70 56 28
+// 8 1) / 256 spread to every second texel, with the texels between taking the mean of their
+// neighbours' weights: the reach of a wide kernel, yet every texel is tapped, so a thin bright
+// line spreads evenly instead of onto every second texel (which showed as a grid of dots).
+// The target is the size of the picture it reads, so each tap reads one texel (clamped at the
+// picture's edges, as the texture's wrap mode does); the bright part is taken texel by texel
+// before the sum, which filtered reads between texels could not do.
 
 in vec2 uv;
 
@@ -11,8 +14,9 @@ uniform sampler2D resampleTexture;   // the quarter-size scene
 
 out vec4 colour;
 
-const float weights[5] = float[](70.0 / 256.0, 56.0 / 256.0, 28.0 / 256.0, 8.0 / 256.0, 1.0 / 256.0);
-const int stride = 2;                // texels between taps: a wider glow for the same cost
+// Weights of the offsets 0 .. 9, in 512ths; the two sides and the centre add up to 1.
+const float weights[10] = float[](70.0 / 512.0, 63.0 / 512.0, 56.0 / 512.0, 42.0 / 512.0, 28.0 / 512.0,
+                                  18.0 / 512.0, 8.0 / 512.0, 4.5 / 512.0, 1.0 / 512.0, 0.5 / 512.0);
 
 // Only what stands out of the picture glows; the sky and the level stay as they are.
 vec3 brightPart(vec3 c)
@@ -31,7 +35,7 @@ void main()
     ivec2 at = ivec2(gl_FragCoord.xy);
     int last = textureSize(resampleTexture, 0).x - 1;
     vec3 sum = tap(at, 0, last) * weights[0];
-    for (int i = 1; i < 5; ++i)
-        sum += (tap(at, stride * i, last) + tap(at, -stride * i, last)) * weights[i];
+    for (int i = 1; i < 10; ++i)
+        sum += (tap(at, i, last) + tap(at, -i, last)) * weights[i];
     colour = vec4(sum, 1.0);
 }

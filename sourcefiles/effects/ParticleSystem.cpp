@@ -111,8 +111,11 @@ void ParticleSystem::update(double delta, glm::mat4 view, glm::mat4 projection)
     assert(owner != nullptr);
     viewMatrix = view;
     projectionMatrix = projection;
-    const glm::vec3 cameraPosition = glm::vec3(glm::inverse(viewMatrix)[3]);
-    vpMatrix = projectionMatrix * viewMatrix * *owner->getModelMatrix();
+    // The particles live in the owner's model space, so the camera is taken there too: the far
+    // to near order must compare like with like.
+    const glm::mat4 model = *owner->getModelMatrix();
+    const glm::vec3 cameraPosition = glm::vec3(glm::inverse(viewMatrix * model)[3]);
+    vpMatrix = projectionMatrix * viewMatrix * model;
 
     if (active) {
         // One per millisecond, truncated; clamped before the conversion, so that the first
@@ -192,7 +195,12 @@ void ParticleSystem::render()
     glVertexAttribDivisor(0, 0);
     glVertexAttribDivisor(1, 1);
     glVertexAttribDivisor(2, 1);
+    // The sprites are tested against the scene's depth but write none: a sprite's clear corners
+    // and faint rim would otherwise cut holes out of every sprite drawn after it that lies behind
+    // (the far-to-near order lags a frame, and distance order is not quite depth order).
+    glDepthMask(GL_FALSE);
     glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, particleCount);
+    glDepthMask(GL_TRUE);
 
     glDisableVertexAttribArray(0);
     glDisableVertexAttribArray(1);

@@ -1,8 +1,10 @@
 // The look of the whole game on screen: the head-up display in the corners, the glow, the
-// shadows of the cubes and the physics wireframes, measured with pixel statistics.
+// shadows of the cubes, the physics wireframes and the flame, measured with pixel statistics.
 #include "Camera.h"
 #include "Cube.h"
+#include "FlameThrower.h"
 #include "Game.h"
+#include "GameLogic.h"
 #include "GameState.h"
 #include "PixelProbe.h"
 #include "Scene.h"
@@ -12,6 +14,7 @@
 #include <glm/glm.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -148,6 +151,22 @@ TEST(OnScreen, HudTextsInTheCornersAndTheirGlow)
     const double aboveText = meanBrightness(shot, 10, 4, 235, 10);
     const double openSky = meanBrightness(shot, 540, 4, 740, 10);
     EXPECT_GT(aboveText, openSky + 3.0) << "the text does not glow";
+
+    // Below the text the glow fades smoothly into the sky: down every column the brightness only
+    // falls. A blur that taps every second texel spreads a thin bright line onto one parity of
+    // texels, which the fourfold enlargement shows as a grid of dots: there the brightness goes
+    // up again and again on the way down (by 2 to 3 levels in all per column).
+    double swing = 0.0;
+    for (int x = 10; x < 235; ++x) {
+        int rises = 0;
+        for (int y = 36; y < 60; ++y)
+            rises += std::max(0, shot.brightness(x, y + 1) - shot.brightness(x, y));
+        swing += rises;
+    }
+    swing /= 225.0;
+    EXPECT_LT(swing, 0.5) << "a dotted glow under the text";
+    // And it still reaches as far: 12 rows below the glyphs, still above the sky.
+    EXPECT_GT(meanBrightness(shot, 10, 46, 235, 48), openSky + 1.0) << "the glow no longer reaches";
 }
 
 // Debug mode draws the physics world's wireframes (green) and bounding boxes over the level,
@@ -279,6 +298,78 @@ TEST_F(GameInProcess, DebugLinesOnlyInDebugMode)
         if (first.rgb[i] != debug.rgb[i] || first.rgb[i + 1] != debug.rgb[i + 1] || first.rgb[i + 2] != debug.rgb[i + 2])
             ++changed;
     EXPECT_GT(changed, 5000);
+}
+
+// Straight hard edges in [x0, x1) x [y0, y1): runs of at least `length` neighbouring pixels along
+// a row (or a column) across which the brightness jumps by `jump` or more in the same direction.
+// Square cuts leave such edges; soft round sprites and their glow leave none.
+int straightHardEdges(const Picture& p, int x0, int y0, int x1, int y1, int jump, int length)
+{
+    int edges = 0;
+    const auto countRuns = [&](int lines, int along, auto step) {
+        for (int line = 0; line < lines; ++line) {
+            int run = 0;
+            int sign = 0;
+            for (int i = 0; i <= along; ++i) {
+                const int difference = i < along ? step(line, i) : 0;
+                const int s = difference >= jump ? 1 : (difference <= -jump ? -1 : 0);
+                if (s != 0 && s == sign) {
+                    ++run;
+                    continue;
+                }
+                if (run >= length)
+                    ++edges;
+                run = s != 0 ? 1 : 0;
+                sign = s;
+            }
+        }
+    };
+    // Jumps from one row to the next, lined up along a row; then from column to column.
+    countRuns(y1 - y0 - 1, x1 - x0, [&](int line, int i) {
+        return p.brightness(x0 + i, y0 + line + 1) - p.brightness(x0 + i, y0 + line);
+    });
+    countRuns(x1 - x0 - 1, y1 - y0, [&](int line, int i) {
+        return p.brightness(x0 + line + 1, y0 + i) - p.brightness(x0 + line, y0 + i);
+    });
+    return edges;
+}
+
+// The flame is a soft column of sprites. A sprite's clear corners and faint rim must not hide
+// the sprites drawn after it (they did, by writing depth, and the far-to-near order compared the
+// camera's world position with positions in the flame thrower's own space), which cut square
+// notches out of the fire: straight hard edges in the upper flame, where only sky lies behind it.
+TEST_F(GameInProcess, FlameHasNoSquareHoles)
+{
+    GameLogic* logic = GameLogic::getInstance();
+    while (logic->getRoundTime() < 8.5) {
+        clock.advance(0.25);
+        update(0.25);
+    }
+    for (int frame = 0; frame < 60; ++frame) {
+        clock.advance(1.0 / 60.0);
+        update(1.0 / 60.0);
+    }
+    FlameThrower* flame = Scene::getInstance()->flameThrower;
+    ASSERT_TRUE(flame->active);
+    const Picture shot = renderFrame();
+
+    // From 2 to 5 units above the nozzle mouth, a little wider than the fire on either side.
+    const glm::vec3 origin = glm::vec3((*flame->getModelMatrix())[3]);
+    const glm::ivec2 low = onScreen(origin + glm::vec3(0.0f, 3.0f, 0.0f));
+    const glm::ivec2 high = onScreen(origin + glm::vec3(0.0f, 6.0f, 0.0f));
+    const int x0 = std::max(0, std::min(low.x, high.x) - 80);
+    const int x1 = std::min(shot.width, std::max(low.x, high.x) + 80);
+    const int y0 = std::max(0, high.y);
+    const int y1 = std::min(shot.height, low.y);
+    ASSERT_GT(x1 - x0, 100);
+    ASSERT_GT(y1 - y0, 100);
+    int fire = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (shot.at(x, y)[0] >= 150 && shot.at(x, y)[0] > shot.at(x, y)[2] + 60)
+                ++fire;
+    EXPECT_GT(fire, 3000) << "no fire in the box " << x0 << ", " << y0 << " .. " << x1 << ", " << y1;
+    EXPECT_EQ(straightHardEdges(shot, x0, y0, x1, y1, 30, 6), 0);
 }
 
 } // namespace

@@ -160,6 +160,36 @@ TEST_F(ParticleSystemTest, UploadHoldsExactlyTheLiveParticles)
     EXPECT_EQ(particles->particleCount, 0);
 }
 
+// An owner placed where the level puts the flame thrower.
+class PlacedOwner : public SceneObject {
+public:
+    glm::mat4* getModelMatrix() override { return &placement; }
+    glm::mat4 placement = glm::translate(glm::mat4(1.0f), glm::vec3(9.5f, -0.64f, -1.9f));
+};
+
+// The particles live in the owner's space, so their distance to the camera is measured there
+// too: compared with the camera's world position, the far-to-near order of a flame thrower away
+// from the origin came out wrong and nearer sprites were drawn before the ones behind them.
+TEST(ParticleSystemPlacement, DistancesAreToTheCameraInTheOwnersSpace)
+{
+    PlacedOwner owner;
+    auto particles = std::make_unique<ParticleSystem>(&owner);
+    const glm::vec3 camera(4.0f, 8.0f, 34.0f);
+    const glm::mat4 gameView = glm::lookAt(camera, glm::vec3(0.0f), glm::vec3(0.0f, 1.0f, 0.0f));
+    particles->active = true;
+    for (int frame = 0; frame < 30; ++frame)
+        particles->update(1.0 / 60.0, gameView, projection);
+    int live = 0;
+    for (const Particle& p : particles->particlePool) {
+        if (p.life <= 0.0f)
+            continue;
+        ++live;
+        const glm::vec3 d = glm::vec3(owner.placement * glm::vec4(p.position, 1.0f)) - camera;
+        ASSERT_NEAR(p.cameraDistance, glm::dot(d, d), 0.05f);
+    }
+    EXPECT_GT(live, 100);
+}
+
 // findUnusedParticle searches on from the last hit and wraps; with every particle alive it
 // gives particle 0 without moving the search start.
 TEST_F(ParticleSystemTest, FindUnusedParticleWrapsAndFallsBackToTheFirst)
