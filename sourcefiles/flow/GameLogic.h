@@ -9,7 +9,7 @@ class Cube;
 // Created on first use (while the scene builds its objects, which starts the first round's
 // clock) and never destroyed.
 // Kept for the whole run: the physics helpers, roundNumber. Reset by each new round:
-// roundStartTime, roundWonTime.
+// roundStartTime, roundWonTime. Used up by every contact pass: simulatedTime.
 class GameLogic {
 public:
     static GameLogic* getInstance();
@@ -19,8 +19,8 @@ public:
     // after a win when no person is seated, then the contacts of the last physics step, for the
     // time that step simulated.
     void update(double frameTime);
-    // Told by the frame loop after each physics step: the seconds the world really simulated
-    // (the sub-steps taken times their length), at most the step's cap, 0 while paused.
+    // Told by the frame loop after each physics step (there is none while paused): the seconds
+    // the world really simulated, i.e. the sub-steps taken (at most the cap) times their length.
     void addSimulatedTime(double seconds);
     void resetGame();                 // a new round: every object back, roundOver off, spin 1
     void startNextRound();            // resetGame(), announced: "New Round" and "StartGame"

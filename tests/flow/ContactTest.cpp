@@ -104,7 +104,7 @@ TEST_F(ContactTest, NoMooWithoutTouchingCubes)
 }
 
 // A cube in each armed trap: the manifolds list the cube first, as the contact pass expects, and
-// one pass takes 0.5 x frame time from each cube, whatever the frame time.
+// one pass takes 0.5 x the contact time it is given from each cube, whatever that time.
 TEST_F(ContactTest, TrapManifoldHitsTheCube)
 {
     world.runUntilRoundTime(15.0, 0.25);  // flame burning since 14.75, beam on since 13.75
