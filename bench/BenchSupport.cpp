@@ -119,6 +119,27 @@ void applyScript(testsupport::FakeKeyboard& keys, long frame)
     }
 }
 
+void applyPlayInView(testsupport::FakeKeyboard& keys, long frame)
+{
+    constexpr long leg = 16;  // frames per side of the square, the last 4 without a key
+    constexpr int green = 2;  // starts across the laser's path: first drives forward, out of it
+    constexpr long greenLeaves = 40;
+    keys.releaseAll();
+    for (int player = 0; player < 4; ++player) {
+        if (player == green && frame < greenLeaves) {
+            keys.press(steering[player][0]);
+            continue;
+        }
+        const long phase = frame + player * leg;
+        if (phase % leg >= 12)
+            continue;
+        const int* keyOf = steering[player];
+        // forward, right, back, left
+        constexpr int side[4] = {0, 3, 1, 2};
+        keys.press(keyOf[side[(phase / leg) % 4]]);
+    }
+}
+
 bool reportTarget(const std::string& what, double value, double limit, const std::string& unit)
 {
     const bool met = value <= limit;

@@ -45,6 +45,14 @@ long residentKb();
 constexpr long scriptPeriod = 1200;
 void applyScript(testsupport::FakeKeyboard& keys, long frame);
 
+// The play of the frame benchmark, a round as a player sees it: the four cubes stay in view and
+// in play, each driving a small square (forward, right, back, left, 12 frames each with a short
+// let-go) a quarter of the square behind the next player, so they move, turn the camera a little
+// and bump now and then, but never leave the level (Green, which starts across the laser's
+// path, first drives forward out of it). No commands: the round runs on, so the laser
+// and the flame light up at their usual times (the laser 5 s, the flame 8 s into the round).
+void applyPlayInView(testsupport::FakeKeyboard& keys, long frame);
+
 // Prints "target <what>: <value> <unit> (limit <limit>): met" or "... MISSED"; returns whether met.
 bool reportTarget(const std::string& what, double value, double limit, const std::string& unit);
 

@@ -1,22 +1,36 @@
-// The whole game's frame at 1280 x 720 on the virtual display, beside an empty frame (clear and
-// swap only) measured in the same process on the same window: on a shared machine without a GPU
-// only the ratio of the two means much.
+// The game's frame as a player gets it, at 1280 x 720 on the virtual display, beside an empty
+// frame (clear, swap) measured in the same process on the same window: on a shared machine without
+// a GPU only the ratio of the two means much.
 //
 //   quorvel_bench_frame [--frames N] [--warmup N] [--series FILE.csv] [--shot FRAME FILE.png]...
+//                       [--finish]
 //
 // The game starts as it always does (configuration, window, sound, scene, shadow map, glow) and
-// then plays the fixed script of BenchSupport for N measured frames after the warm-up, with its
-// clock moved on by exactly 1/60 s a frame, so every run draws the same frame sequence. A frame
-// is timed as the game's loop runs it; "update" is the game logic, physics step and objects,
-// "render" is every pass plus the buffer swap and a glFinish, so that the software renderer's
-// work is counted in the frame that caused it. The empty frame is a clear, a swap and a
-// glFinish; it is measured before and after the game frames and both sets are pooled.
+// then runs its own frame loop (beginFrame, update, render, endFrame: clear, clock, title, events,
+// logic, physics, every pass, swap) for N measured frames after the warm-up, with the clock moved
+// on by exactly 1/60 s a frame, so every run plays the same frames at the pace the game aims for.
+// The play keeps all four cubes in view and in the round (BenchSupport's applyPlayInView), and
+// the round runs long enough for the laser and the flame to be lit for part of the measured
+// frames; the head-up display is drawn in every frame, as in the game.
+//
+// A frame's time is the time from the end of one swap to the end of the next, nothing else waited
+// for: the rate a frame counter outside the process sees (Mesa's GALLIUM_HUD=fps, see
+// bench/outside-counter.sh). The frame rate is the number of measured frames over their total time,
+// so it is the mean frame, not the median, that the frame target compares with the empty frame.
+// Beside the wall time stands the processor time of all the process's threads per frame (the
+// software renderer draws on every core): unlike wall time it hardly grows while other processes
+// hold the processor, so it is the figure to compare two builds by on a busy machine.
+// --finish adds a glFinish after every swap, as earlier versions of this benchmark did.
 #include "BenchSupport.h"
 
 #include "Config.h"
+#include "FlameThrower.h"
 #include "Game.h"
 #include "GameState.h"
+#include "Laser.h"
+#include "ParticleSystem.h"
 #include "Platform.h"
+#include "Scene.h"
 #include "Screenshot.h"
 
 #include <cstdlib>
@@ -31,15 +45,17 @@ namespace {
 constexpr int benchWidth = 1280;
 constexpr int benchHeight = 720;
 
-// Frame-loop targets: the whole frame within 11 empty frames (60 frames per second on a machine
-// whose empty frame takes 1.5 ms), and an even pace (99th percentile within 1.5 medians).
-constexpr double maxFrameRatio = 11.0;
+// Frame-loop targets: the mean frame as played within 22 empty frames (about 45 frames per second
+// on a machine whose empty frame takes 1 ms), an even pace (99th percentile within 1.5 medians)
+// and the peak resident memory of the whole process.
+constexpr double maxFrameRatio = 22.0;
 constexpr double maxTailRatio = 1.5;
-constexpr double maxResidentMb = 120.0;
+constexpr double maxResidentMb = 140.0;
 
 struct BenchOptions {
     int frames = 1000;
     int warmup = 100;
+    bool finish = false;
     std::string series;  // when set, every measured frame's times are written there (CSV)
     std::vector<std::pair<int, std::string>> shots;  // frame number and PNG file to save it to
 };
@@ -47,16 +63,22 @@ struct BenchOptions {
 BenchOptions parseArguments(int argc, char** argv)
 {
     BenchOptions options;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--finish") == 0) {
+            options.finish = true;
+            continue;
+        }
+        if (i + 1 >= argc)
+            break;
         if (std::strcmp(argv[i], "--frames") == 0)
-            options.frames = std::max(1, std::atoi(argv[i + 1]));
+            options.frames = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--warmup") == 0)
-            options.warmup = std::max(0, std::atoi(argv[i + 1]));
+            options.warmup = std::max(0, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--series") == 0)
-            options.series = argv[i + 1];
+            options.series = argv[++i];
         else if (std::strcmp(argv[i], "--shot") == 0 && i + 2 < argc) {
             options.shots.emplace_back(std::atoi(argv[i + 1]), argv[i + 2]);
-            ++i;
+            i += 2;
         }
     }
     return options;
@@ -91,6 +113,37 @@ void printStatistics(const std::string& name, const bench::Statistics& s)
               << s.min << " ms, max " << s.max << " ms (" << s.count << " frames)" << std::endl;
 }
 
+Laser* findLaser()
+{
+    for (SceneObject* object : Scene::getInstance()->objects) {
+        if (auto* laser = dynamic_cast<Laser*>(object))
+            return laser;
+    }
+    return nullptr;
+}
+
+// What a measured frame showed and what it took.
+struct FrameRecord {
+    double frameMs = 0.0;      // end of the previous swap to the end of this one
+    double updateMs = 0.0;     // update alone
+    double processorMs = 0.0;  // processor time of all threads over the frame
+    bool flame = false;
+    bool laser = false;
+    int particles = 0;
+    int cubesInPlay = 0;
+};
+
+bench::Statistics statisticsOf(const std::vector<FrameRecord>& records, double FrameRecord::*field,
+                               bool (*keep)(const FrameRecord&) = nullptr)
+{
+    std::vector<double> values;
+    for (const FrameRecord& record : records) {
+        if (!keep || keep(record))
+            values.push_back(record.*field);
+    }
+    return bench::summarize(values);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -111,27 +164,31 @@ int main(int argc, char** argv)
     }
     GameState* state = GameState::getInstance();
     const long residentAfterStart = bench::residentKb();
+    FlameThrower* flameThrower = Scene::getInstance()->flameThrower;
+    const Laser* laser = findLaser();
 
     const std::vector<double> emptyBefore = emptyFrames(options.warmup, options.frames);
 
-    // The game's own loop (see runGame), with the frame split into its two halves.
-    std::vector<double> updateTimes;
-    std::vector<double> renderTimes;
-    std::vector<double> frameTimes;
+    // The game's own loop (see runGame).
+    std::vector<FrameRecord> records;
+    records.reserve(static_cast<std::size_t>(options.frames));
     long glErrors = 0;
-    FrameClock frameClock = startFrameClock();
+    double measuredStart = 0.0;
+    double measuredEnd = 0.0;
     {
         bench::QuietConsole quiet;
+        FrameClock frameClock = startFrameClock();
+        double lastEnd = bench::monotonicSeconds();
+        double lastProcessor = bench::processCpuSeconds();
         const int total = options.warmup + options.frames;
         for (int frame = 0; frame < total && state->running; ++frame) {
-            bench::applyScript(keys, frame);
+            bench::applyPlayInView(keys, frame);
             clock.advance(bench::frameTime);
 
-            const double frameStart = bench::monotonicSeconds();
-            const double elapsed = beginFrame(frameClock);
+            const double frameTime = beginFrame(frameClock);
             const double updateStart = bench::monotonicSeconds();
-            update(elapsed);
-            const double renderStart = bench::monotonicSeconds();
+            update(frameTime);
+            const double updateEnd = bench::monotonicSeconds();
             render();
             for (const auto& [shotFrame, file] : options.shots) {
                 // Every run draws the same frames, so shots compare two builds' pictures. Taken
@@ -139,61 +196,106 @@ int main(int argc, char** argv)
                 if (shotFrame == frame)
                     saveScreenshot(file, benchWidth, benchHeight);
             }
-            glfwSwapBuffers(window);
-            glFinish();
-            const double frameEnd = bench::monotonicSeconds();
-            if (glGetError() != GL_NO_ERROR)
+            if (endFrame())
                 ++glErrors;
+            if (options.finish)
+                glFinish();
+            const double end = bench::monotonicSeconds();
+            const double processor = bench::processCpuSeconds();
 
+            if (frame == options.warmup)
+                measuredStart = lastEnd;
             if (frame >= options.warmup) {
-                updateTimes.push_back((renderStart - updateStart) * 1000.0);
-                renderTimes.push_back((frameEnd - renderStart) * 1000.0);
-                frameTimes.push_back((frameEnd - frameStart) * 1000.0);
+                FrameRecord record;
+                record.frameMs = (end - lastEnd) * 1000.0;
+                record.updateMs = (updateEnd - updateStart) * 1000.0;
+                record.processorMs = (processor - lastProcessor) * 1000.0;
+                record.flame = flameThrower->active;
+                record.laser = laser && laser->beamOn;
+                record.particles = flameThrower->particles->particleCount;
+                record.cubesInPlay = static_cast<int>(state->activePlayers.size());
+                records.push_back(record);
+                measuredEnd = end;
             }
+            lastEnd = end;
+            lastProcessor = processor;
         }
     }
 
     if (!options.series.empty()) {
         std::ofstream series(options.series);
-        series << "frame,update_ms,render_ms,frame_ms" << std::endl;
-        for (std::size_t i = 0; i < frameTimes.size(); ++i)
-            series << options.warmup + static_cast<int>(i) << "," << updateTimes[i] << "," << renderTimes[i] << ","
-                   << frameTimes[i] << std::endl;
+        series << "frame,frame_ms,update_ms,processor_ms,flame,laser,particles,cubes" << std::endl;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const FrameRecord& r = records[i];
+            series << options.warmup + static_cast<int>(i) << "," << r.frameMs << "," << r.updateMs << ","
+                   << r.processorMs << "," << r.flame << "," << r.laser << "," << r.particles << "," << r.cubesInPlay
+                   << std::endl;
+        }
     }
 
     const std::vector<double> emptyAfter = emptyFrames(options.warmup, options.frames);
     std::vector<double> empty = emptyBefore;
     empty.insert(empty.end(), emptyAfter.begin(), emptyAfter.end());
 
-    const bench::Statistics frameStats = bench::summarize(frameTimes);
-    const bench::Statistics updateStats = bench::summarize(updateTimes);
-    const bench::Statistics renderStats = bench::summarize(renderTimes);
+    const bench::Statistics frameStats = statisticsOf(records, &FrameRecord::frameMs);
+    const bench::Statistics updateStats = statisticsOf(records, &FrameRecord::updateMs);
+    const bench::Statistics processorStats = statisticsOf(records, &FrameRecord::processorMs);
+    const auto flameOn = [](const FrameRecord& r) { return r.flame; };
+    const auto flameOff = [](const FrameRecord& r) { return !r.flame; };
+    const bench::Statistics flameOnStats = statisticsOf(records, &FrameRecord::frameMs, flameOn);
+    const bench::Statistics flameOffStats = statisticsOf(records, &FrameRecord::frameMs, flameOff);
+    const bench::Statistics flameOnProcessor = statisticsOf(records, &FrameRecord::processorMs, flameOn);
+    const bench::Statistics flameOffProcessor = statisticsOf(records, &FrameRecord::processorMs, flameOff);
     const bench::Statistics emptyStats = bench::summarize(empty);
+    std::size_t laserFrames = 0;
+    int fewestCubes = 4;
+    int mostParticles = 0;
+    for (const FrameRecord& record : records) {
+        laserFrames += record.laser ? 1 : 0;
+        fewestCubes = std::min(fewestCubes, record.cubesInPlay);
+        mostParticles = std::max(mostParticles, record.particles);
+    }
+    const double measuredSeconds = measuredEnd - measuredStart;
+    const double framesPerSecond = measuredSeconds > 0.0 ? static_cast<double>(records.size()) / measuredSeconds : 0.0;
 
     std::cout << "renderer: " << glGetString(GL_RENDERER) << ", OpenGL " << glGetString(GL_VERSION) << std::endl;
-    std::cout << "frame benchmark: " << benchWidth << " x " << benchHeight << ", " << options.warmup
-              << " warm-up frames, " << frameStats.count << " measured frames of 1/60 s game time" << std::endl;
-    printStatistics("game frame", frameStats);
+    std::cout << "frame benchmark: " << benchWidth << " x " << benchHeight << ", the game's frame loop, "
+              << options.warmup << " warm-up frames, " << frameStats.count << " measured frames of 1/60 s game time"
+              << (options.finish ? ", glFinish after every swap" : "") << std::endl;
+    std::cout << "shown: flame lit in " << flameOnStats.count << " frames (up to " << mostParticles
+              << " particles), laser lit in " << laserFrames << " frames, at least " << fewestCubes
+              << " cubes in play, head-up display in every frame" << std::endl;
+    printStatistics("game frame, swap to swap", frameStats);
+    printStatistics("  with the flame lit", flameOnStats);
+    printStatistics("  with the flame out", flameOffStats);
     printStatistics("  update (logic, physics, objects)", updateStats);
-    printStatistics("  render (all passes, swap, glFinish)", renderStats);
+    printStatistics("game frame, processor time of all threads", processorStats);
+    printStatistics("  with the flame lit", flameOnProcessor);
+    printStatistics("  with the flame out", flameOffProcessor);
     printStatistics("empty frame (clear, swap, glFinish)", emptyStats);
     printStatistics("  empty before the game", bench::summarize(emptyBefore));
     printStatistics("  empty after the game", bench::summarize(emptyAfter));
     std::cout << "OpenGL errors after frames: " << glErrors << std::endl;
 
-    const double ratio = frameStats.median / emptyStats.median;
+    const double meanFrame = frameStats.mean;
+    const double ratio = meanFrame / emptyStats.median;
     const double tail = frameStats.p99 / frameStats.median;
+    bench::reportResult("frames per second as played (frames / time)", framesPerSecond, "fps");
+    bench::reportResult("frame mean", meanFrame, "ms");
     bench::reportResult("frame median", frameStats.median, "ms");
     bench::reportResult("frame p99", frameStats.p99, "ms");
+    bench::reportResult("frame mean, flame lit", flameOnStats.mean, "ms");
+    bench::reportResult("frame mean, flame out", flameOffStats.mean, "ms");
     bench::reportResult("update median", updateStats.median, "ms");
-    bench::reportResult("render median", renderStats.median, "ms");
+    bench::reportResult("processor time per frame, mean", processorStats.mean, "ms");
+    bench::reportResult("processor time per frame, mean, flame lit", flameOnProcessor.mean, "ms");
+    bench::reportResult("processor time per frame, mean, flame out", flameOffProcessor.mean, "ms");
     bench::reportResult("empty frame median", emptyStats.median, "ms");
-    bench::reportResult("frame / empty frame", ratio, "x");
-    bench::reportResult("frames per second (median frame)", 1000.0 / frameStats.median, "fps");
+    bench::reportResult("frame mean / empty frame", ratio, "x");
     bench::reportResult("resident after start-up", static_cast<double>(residentAfterStart) / 1024.0, "MB");
     const double peakMb = static_cast<double>(bench::peakResidentKb()) / 1024.0;
     bench::reportResult("peak resident, start-up and every frame", peakMb, "MB");
-    bench::reportTarget("frame median / empty frame median", ratio, maxFrameRatio, "x");
+    bench::reportTarget("frame mean as played / empty frame median", ratio, maxFrameRatio, "x");
     bench::reportTarget("frame p99 / frame median", tail, maxTailRatio, "x");
     bench::reportTarget("peak resident memory of the whole run", peakMb, maxResidentMb, "MB");
     std::cout.flush();

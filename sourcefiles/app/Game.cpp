@@ -240,6 +240,15 @@ double beginFrame(FrameClock& clock)
     return frameTime;
 }
 
+bool endFrame()
+{
+    glfwSwapBuffers(window);
+    if (glGetError() == GL_NO_ERROR)
+        return false;
+    std::cout << "An OpenGl Error has occured!" << std::endl;
+    return true;
+}
+
 int runGame(const Options& options)
 {
     loadConfig();
@@ -261,9 +270,7 @@ int runGame(const Options& options)
             // Read before the swap: the back buffer is the frame about to be shown.
             screenshotTaken = saveScreenshot(options.screenshot, state->width, state->height);
         }
-        glfwSwapBuffers(window);
-        if (glGetError() != GL_NO_ERROR)
-            std::cout << "An OpenGl Error has occured!" << std::endl;
+        endFrame();
         if (options.frames > 0 && framesDone >= options.frames)
             glfwSetWindowShouldClose(window, GLFW_TRUE);
     }

@@ -48,5 +48,11 @@ FrameClock startFrameClock();
 // events. Returns the frame time in seconds.
 double beginFrame(FrameClock& clock);
 
+// The end of every frame, after its render (and a screenshot, which reads the back buffer): shows
+// the picture and reports an OpenGL error of the frame ("An OpenGl Error has occured!", one
+// error flag fetched). Returns whether there was one. The game's loop and its frame benchmark
+// both run frames as beginFrame, update, render, endFrame.
+bool endFrame();
+
 // The whole run: configuration, clock, init, the frame loop and shut-down. Returns the exit status.
 int runGame(const Options& options);
