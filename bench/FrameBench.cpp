@@ -35,7 +35,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <unistd.h>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -113,6 +117,42 @@ void printStatistics(const std::string& name, const bench::Statistics& s)
               << s.min << " ms, max " << s.max << " ms (" << s.count << " frames)" << std::endl;
 }
 
+// Processor seconds used so far by each thread of this process, summed by thread name (the
+// renderer's "llvmpipe-N" threads, the sound mixer, the game's main thread...).
+std::map<std::string, double> processorByThread()
+{
+    std::map<std::string, double> seconds;
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return seconds;
+    const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+    while (const dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream stat(std::string("/proc/self/task/") + entry->d_name + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        // pid (name) state ... field 14 utime, 15 stime; the name may hold spaces.
+        const std::size_t open = line.find('(');
+        const std::size_t close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos)
+            continue;
+        std::istringstream rest(line.substr(close + 2));
+        std::string field;
+        double user = 0.0;
+        double system = 0.0;
+        for (int i = 3; i <= 15 && rest >> field; ++i) {
+            if (i == 14)
+                user = std::atof(field.c_str());
+            if (i == 15)
+                system = std::atof(field.c_str());
+        }
+        seconds[line.substr(open + 1, close - open - 1)] += (user + system) / ticks;
+    }
+    closedir(tasks);
+    return seconds;
+}
+
 Laser* findLaser()
 {
     for (SceneObject* object : Scene::getInstance()->objects) {
@@ -169,16 +209,20 @@ int main(int argc, char** argv)
 
     const std::vector<double> emptyBefore = emptyFrames(options.warmup, options.frames);
 
+    const std::map<std::string, double> threadsBefore = processorByThread();
     // The game's own loop (see runGame).
     std::vector<FrameRecord> records;
     records.reserve(static_cast<std::size_t>(options.frames));
     long glErrors = 0;
     double measuredStart = 0.0;
     double measuredEnd = 0.0;
+    double loopStart = 0.0;
+    int framesDone = 0;
     {
         bench::QuietConsole quiet;
         FrameClock frameClock = startFrameClock();
         double lastEnd = bench::monotonicSeconds();
+        loopStart = lastEnd;
         double lastProcessor = bench::processCpuSeconds();
         const int total = options.warmup + options.frames;
         for (int frame = 0; frame < total && state->running; ++frame) {
@@ -219,8 +263,11 @@ int main(int argc, char** argv)
             }
             lastEnd = end;
             lastProcessor = processor;
+            ++framesDone;
         }
     }
+
+    const std::map<std::string, double> threadsAfter = processorByThread();
 
     if (!options.series.empty()) {
         std::ofstream series(options.series);
@@ -257,6 +304,9 @@ int main(int argc, char** argv)
     }
     const double measuredSeconds = measuredEnd - measuredStart;
     const double framesPerSecond = measuredSeconds > 0.0 ? static_cast<double>(records.size()) / measuredSeconds : 0.0;
+    // Over the warm-up too: what a frame counter sees of the whole game part of the run.
+    const double allSeconds = measuredEnd - loopStart;
+    const double allFramesPerSecond = allSeconds > 0.0 ? framesDone / allSeconds : 0.0;
 
     std::cout << "renderer: " << glGetString(GL_RENDERER) << ", OpenGL " << glGetString(GL_VERSION) << std::endl;
     std::cout << "frame benchmark: " << benchWidth << " x " << benchHeight << ", the game's frame loop, "
@@ -276,11 +326,19 @@ int main(int argc, char** argv)
     printStatistics("  empty before the game", bench::summarize(emptyBefore));
     printStatistics("  empty after the game", bench::summarize(emptyAfter));
     std::cout << "OpenGL errors after frames: " << glErrors << std::endl;
+    std::cout << "processor time per measured frame (warm-up included, 10 ms ticks), by thread:";
+    for (const auto& [name, after] : threadsAfter) {
+        const auto before = threadsBefore.find(name);
+        const double used = after - (before == threadsBefore.end() ? 0.0 : before->second);
+        std::cout << " " << name << " " << used * 1000.0 / (options.warmup + options.frames) << " ms;";
+    }
+    std::cout << std::endl;
 
     const double meanFrame = frameStats.mean;
     const double ratio = meanFrame / emptyStats.median;
     const double tail = frameStats.p99 / frameStats.median;
     bench::reportResult("frames per second as played (frames / time)", framesPerSecond, "fps");
+    bench::reportResult("frames per second over every game frame, warm-up included", allFramesPerSecond, "fps");
     bench::reportResult("frame mean", meanFrame, "ms");
     bench::reportResult("frame median", frameStats.median, "ms");
     bench::reportResult("frame p99", frameStats.p99, "ms");

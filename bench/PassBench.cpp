@@ -1,12 +1,18 @@
-// Where a frame's drawing goes: the game's render passes one by one, each finished (glFinish)
-// before the next begins, on the same scripted play as the frame benchmark. The software
-// renderer bins a whole pass and draws it when the target changes, so a finish between passes
-// changes little; the sum comes near the frame benchmark's render time, not exactly to it.
-// Beside each wall time stands the processor time of all the process's threads (the renderer
-// draws on every core): it hardly depends on what else the machine is doing, so it is the
-// figure to compare two builds by.
+// Where a frame goes: the game's frame, step by step, on the same play as the frame benchmark
+// (four cubes in view, laser and flame lit for part of the run, head-up display drawn).
 //
 //   quorvel_bench_passes [--frames N] [--warmup N]
+//
+// Frames alternate between two kinds. A lapped frame runs the steps of the game's frame one by one
+// and finishes each (glFinish) before the next begins: the start of the frame (clear, clock,
+// title, events), the update, the shadow depth pass, the two scene passes, the two blurs, the
+// composition and the swap. A whole frame runs the same steps as the game's loop does, without a
+// finish anywhere. Means add up where medians do not, so each step's mean wall time is reported,
+// and the sum of the step means is set beside the mean of the whole frames of the same run: the
+// finishes keep the renderer's threads from drawing one pass while the main thread prepares the
+// next, which is what the difference between the two shows. Beside each wall time stands the
+// processor time of all the process's threads (the renderer draws on every core): it hardly
+// depends on what else the machine is doing, so it is the figure to compare two builds by.
 //
 // The passes are driven through a shadow map and a glow of this program's own, built exactly as
 // start-up builds the game's (they take over the shadow texture and depth program in GameState).
@@ -29,8 +35,10 @@
 
 namespace {
 
-constexpr int passCount = 8;
-const char* const passNames[passCount] = {
+constexpr int stepCount = 9;
+const char* const stepNames[stepCount] = {
+    "frame start (clear, clock, title, events)",
+    "update (logic, physics, objects)",
     "shadow depth pass (1280 x 720)",
     "scene pass (1280 x 720)",
     "small scene pass (320 x 180)",
@@ -38,18 +46,50 @@ const char* const passNames[passCount] = {
     "vertical blur (320 x 180)",
     "composition (1280 x 720)",
     "buffer swap",
-    "update (logic, physics, objects)",
 };
+
+struct Sample {
+    double wall = 0.0;       // ms
+    double processor = 0.0;  // ms, all threads
+};
+
+// Milliseconds since the last lap, wall and processor, optionally after finishing all drawing.
+class Stopwatch {
+public:
+    Stopwatch() : wallMark(bench::monotonicSeconds()), processorMark(bench::processCpuSeconds()) {}
+    Sample lap(bool finish)
+    {
+        if (finish)
+            glFinish();
+        const double wall = bench::monotonicSeconds();
+        const double processor = bench::processCpuSeconds();
+        const Sample sample{(wall - wallMark) * 1000.0, (processor - processorMark) * 1000.0};
+        wallMark = wall;
+        processorMark = processor;
+        return sample;
+    }
+
+private:
+    double wallMark;
+    double processorMark;
+};
+
+std::string formatted(double ms)
+{
+    std::ostringstream out;
+    out << std::fixed << std::setprecision(3) << ms;
+    return out.str();
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    int frames = 300;
-    int warmup = 50;
+    int frames = 400;
+    int warmup = 100;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--frames") == 0)
-            frames = std::max(1, std::atoi(argv[i + 1]));
+            frames = std::max(2, std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--warmup") == 0)
             warmup = std::max(0, std::atoi(argv[i + 1]));
     }
@@ -68,88 +108,85 @@ int main(int argc, char** argv)
         postProcessing.init();
     }
 
-    std::vector<double> times[passCount];
-    std::vector<double> cpuTimes[passCount];
+    std::vector<double> wall[stepCount];
+    std::vector<double> processor[stepCount];
+    std::vector<double> wholeWall;
+    std::vector<double> wholeProcessor;
     {
         bench::QuietConsole quiet;
-        double mark = 0.0;
-        double cpuMark = 0.0;
-        double cpuLap = 0.0;
-        // Milliseconds since the last lap, once the renderer has finished everything asked of it;
-        // the processor time of all the process's threads in that lap goes to cpuLap.
-        const auto lap = [&mark, &cpuMark, &cpuLap] {
-            glFinish();
-            const double now = bench::monotonicSeconds();
-            const double cpuNow = bench::processCpuSeconds();
-            const double ms = (now - mark) * 1000.0;
-            cpuLap = (cpuNow - cpuMark) * 1000.0;
-            mark = now;
-            cpuMark = cpuNow;
-            return ms;
-        };
+        FrameClock frameClock = startFrameClock();
+        Stopwatch watch;
         for (int frame = 0; frame < warmup + frames; ++frame) {
-            bench::applyScript(keys, frame);
+            bench::applyPlayInView(keys, frame);
             clock.advance(bench::frameTime);
-            double lapTimes[passCount] = {};
-            double cpuLapTimes[passCount] = {};
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            glClearColor(0.2f, 0.3f, 0.8f, 0.0f);
-            glfwPollEvents();
-            lap();
+            // Odd frames whole, even frames lapped; the warm-up alternates too.
+            const bool lapped = frame % 2 == 0;
+            Sample samples[stepCount];
+            const auto step = [&](int index) { samples[index] = watch.lap(lapped); };
 
-            update(bench::frameTime);
-            lapTimes[7] = lap();
-            cpuLapTimes[7] = cpuLap;
+            const double frameTime = beginFrame(frameClock);
+            step(0);
+            update(frameTime);
+            step(1);
             shadowMap.renderDepthPass();
-            lapTimes[0] = lap();
-            cpuLapTimes[0] = cpuLap;
+            step(2);
             postProcessing.beginScenePass();
             Scene::getInstance()->render();
-            lapTimes[1] = lap();
-            cpuLapTimes[1] = cpuLap;
+            step(3);
             postProcessing.beginSmallScenePass();
             Scene::getInstance()->render();
             glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-            lapTimes[2] = lap();
-            cpuLapTimes[2] = cpuLap;
+            step(4);
             postProcessing.blurPass();
-            lapTimes[3] = lap();
-            cpuLapTimes[3] = cpuLap;
+            step(5);
             postProcessing.blur2Pass();
-            lapTimes[4] = lap();
-            cpuLapTimes[4] = cpuLap;
+            step(6);
             postProcessing.compositePass();
-            lapTimes[5] = lap();
-            cpuLapTimes[5] = cpuLap;
-            glfwSwapBuffers(window);
-            lapTimes[6] = lap();
-            cpuLapTimes[6] = cpuLap;
+            step(7);
+            endFrame();
+            step(8);
 
-            if (frame >= warmup) {
-                for (int pass = 0; pass < passCount; ++pass) {
-                    times[pass].push_back(lapTimes[pass]);
-                    cpuTimes[pass].push_back(cpuLapTimes[pass]);
+            if (frame < warmup)
+                continue;
+            if (lapped) {
+                for (int index = 0; index < stepCount; ++index) {
+                    wall[index].push_back(samples[index].wall);
+                    processor[index].push_back(samples[index].processor);
                 }
+            } else {
+                Sample whole;
+                for (const Sample& sample : samples) {
+                    whole.wall += sample.wall;
+                    whole.processor += sample.processor;
+                }
+                wholeWall.push_back(whole.wall);
+                wholeProcessor.push_back(whole.processor);
             }
         }
     }
 
     std::cout << "pass benchmark: " << frames << " frames after " << warmup
-              << " warm-up frames; medians of the wall time and of the processor time of all threads" << std::endl;
+              << " warm-up frames, every other one lapped; means of the wall time and of the processor time of all threads"
+              << std::endl;
     double sum = 0.0;
-    double cpuSum = 0.0;
-    for (int pass = 0; pass < passCount; ++pass) {
-        const double wall = bench::summarize(times[pass]).median;
-        const double cpu = bench::summarize(cpuTimes[pass]).median;
-        sum += wall;
-        cpuSum += cpu;
-        std::ostringstream line;
-        line << std::fixed << std::setprecision(3) << "result " << passNames[pass] << ": " << wall << " ms (processor "
-             << cpu << " ms)";
-        std::cout << line.str() << std::endl;
+    double processorSum = 0.0;
+    for (int index = 0; index < stepCount; ++index) {
+        const double wallMean = bench::summarize(wall[index]).mean;
+        const double processorMean = bench::summarize(processor[index]).mean;
+        sum += wallMean;
+        processorSum += processorMean;
+        std::cout << "result " << stepNames[index] << ": " << formatted(wallMean) << " ms (processor "
+                  << formatted(processorMean) << " ms)" << std::endl;
     }
-    bench::reportResult("sum of the pass medians", sum, "ms");
-    bench::reportResult("sum of the pass medians, processor time", cpuSum, "ms");
+    const double wholeMean = bench::summarize(wholeWall).mean;
+    const double wholeProcessorMean = bench::summarize(wholeProcessor).mean;
+    bench::reportResult("sum of the step means", sum, "ms");
+    bench::reportResult("sum of the step means, processor time", processorSum, "ms");
+    bench::reportResult("whole frames of the same run, mean", wholeMean, "ms");
+    bench::reportResult("whole frames of the same run, mean, processor time", wholeProcessorMean, "ms");
+    bench::reportResult("sum of the steps / whole frame", wholeMean > 0.0 ? sum / wholeMean : 0.0, "x");
+    bench::reportResult("sum of the steps / whole frame, processor time",
+                        wholeProcessorMean > 0.0 ? processorSum / wholeProcessorMean : 0.0, "x");
     std::cout.flush();
     std::_Exit(0);
 }

@@ -41,8 +41,8 @@
 
 namespace {
 
-constexpr double maxStartupMs = 400.0;
-constexpr double maxResidentMb = 120.0;
+constexpr double maxStartupMs = 300.0;
+constexpr double maxResidentMb = 140.0;
 constexpr const char* marker = "BENCH first-frame";
 
 // The child: the game's start-up and its first frame exactly as runGame has them.

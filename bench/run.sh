@@ -41,8 +41,9 @@ run() {  # run TITLE PROGRAM ARGS...: one benchmark, its output into the report
     echo "Quorvel benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) processors, $(uname -m)"
     echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
     echo
-    run "whole frame against an empty frame" "$BIN/quorvel_bench_frame"
-    run "where a frame's drawing goes (diagnostic)" "$BIN/quorvel_bench_passes"
+    run "the game's frame as played against an empty frame" "$BIN/quorvel_bench_frame"
+    run "the frame benchmark against Mesa's frame counter" sh "$ROOT/bench/outside-counter.sh" "$BUILD" 600
+    run "where a frame goes, step by step (diagnostic)" "$BIN/quorvel_bench_passes"
     run "simulation step" "$BIN/quorvel_bench_simulation" $GB_FLAGS
     run "mesh phase" "$BIN/quorvel_bench_meshes" $GB_FLAGS
     run "start-up" "$BIN/quorvel_bench_startup"

@@ -79,6 +79,15 @@ const std::vector<SoundGroup>& partyGroups()
     return groups;
 }
 
+// One sound of the catalogue. OpenAL keeps its own copy of the samples in the buffer, so the
+// file's copy goes once it is uploaded: the catalogue's 3.5 MB are held once, not twice.
+std::unique_ptr<SoundFile> loadSound(const std::string& path, ALCdevice* device, ALCcontext* context)
+{
+    auto sound = std::make_unique<SoundFile>(path, false, device, context);
+    sound->releaseSamples();
+    return sound;
+}
+
 } // namespace
 
 GlobalSoundManager* GlobalSoundManager::getInstance()
@@ -98,7 +107,7 @@ GlobalSoundManager::GlobalSoundManager()
     if (!context)
         fatalError("Error in GlobalSoundManager: Error in creating the context");
 
-    defaultSound = std::make_unique<SoundFile>(audioFolder + "Sound.wav", false, device, context);
+    defaultSound = loadSound(audioFolder + "Sound.wav", device, context);
     registerSounds();
 }
 
@@ -107,7 +116,7 @@ void GlobalSoundManager::registerSounds()
     for (const SoundGroup& group : gameGroups())
         soundGroups[group.name] = loadSoundGroup(group.files);
     for (const auto& [name, file] : announcements())
-        gameOverSounds[name] = std::make_unique<SoundFile>(audioFolder + file, false, device, context);
+        gameOverSounds[name] = loadSound(audioFolder + file, device, context);
     for (const SoundGroup& group : partyGroups())
         soundGroups[group.name] = loadSoundGroup(group.files);
 }
@@ -116,7 +125,7 @@ std::vector<std::unique_ptr<SoundFile>> GlobalSoundManager::loadSoundGroup(const
 {
     std::vector<std::unique_ptr<SoundFile>> files;
     for (const std::string& name : names)
-        files.push_back(std::make_unique<SoundFile>(audioFolder + name, false, device, context));
+        files.push_back(loadSound(audioFolder + name, device, context));
     return files;
 }
 

@@ -180,6 +180,11 @@ void SoundFile::play()
         fail("couldn't play sound " + filename);
 }
 
+void SoundFile::releaseSamples()
+{
+    std::vector<unsigned char>().swap(data);
+}
+
 void SoundFile::fail(const std::string& message)
 {
     fatalError("Error in SoundFile: " + message);

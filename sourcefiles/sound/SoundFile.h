@@ -29,6 +29,9 @@ public:
     // Starts the sound; a sound that is still playing starts again from its beginning.
     void play();
 
+    // Frees `data`: the buffer holds its own copy of the samples, which is all that playing needs.
+    void releaseSamples();
+
     // Writes "Error in SoundFile: " and the message, then ends the process (the fatal convention).
     [[noreturn]] void fail(const std::string& message);
 

@@ -3,6 +3,7 @@
 #include "Game.h"
 #include "GameLogic.h"
 #include "GameState.h"
+#include "Gl.h"
 #include "Laserbeam.h"
 #include "Options.h"
 #include "Scene.h"
@@ -81,6 +82,23 @@ TEST(Game, LongFrameHurtsOnlyForTheSimulatedTime)
     frame(1.0 / 60.0);
     EXPECT_NEAR(blue->health, before - 0.5f * (1.0f + 10.0f) / 60.0f, 1e-4f);
     EXPECT_EQ(state->activePlayers.count("Blue"), 1u);
+}
+
+// The game's loop and its frame benchmark end every frame through endFrame: a frame's OpenGL error
+// must be reported once, with the game's own line, and must not follow into the next frame.
+TEST(Game, EndFrameReportsTheFramesOpenGlErrorOnce)
+{
+    testsupport::ensureWindow();
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glEnable(0xFFFF);  // no such capability: GL_INVALID_ENUM
+    testing::internal::CaptureStdout();
+    const bool failed = endFrame();
+    const bool failedAgain = endFrame();
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(failedAgain);
+    EXPECT_EQ(output, "An OpenGl Error has occured!\n");
 }
 
 TEST(Options, ParsesFramesAndScreenshot)

@@ -129,10 +129,13 @@ TEST_F(GlobalSoundManagerTest, LoadsTheWholeCatalogue)
     }
 
     // 85 distinct files, each its own buffer and source, each with sound in it at the game's rate.
+    // The samples live in the buffers alone: a copy kept beside them doubled the catalogue's memory.
     std::set<ALuint> buffers;
     std::set<ALuint> sources;
     for (const SoundFile* sound : allSounds(*manager)) {
         SCOPED_TRACE(sound->filename);
+        EXPECT_TRUE(sound->data.empty());
+        EXPECT_EQ(sound->data.capacity(), 0u);
         buffers.insert(sound->buffer);
         sources.insert(sound->source);
         ALint size = 0;
