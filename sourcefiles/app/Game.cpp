@@ -197,13 +197,21 @@ void render()
 {
     shadowMap.renderDepthPass();
     postProcessing.beginScenePass();
-    if (GameState::getInstance()->wireframe)
+    const bool wireframe = GameState::getInstance()->wireframe;
+    if (wireframe)
         glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    // Every solid of the level is closed and wound counter-clockwise seen from outside, and the
+    // fire's sprites and the text face the eye: a triangle facing away is always hidden behind the
+    // solid's front, so the scene passes skip it instead of shading it first and covering it later.
+    // Wireframe shows every edge, the hidden ones too.
+    if (!wireframe)
+        glEnable(GL_CULL_FACE);
     Scene::getInstance()->render();
     drawPhysicsDebugLines();
     postProcessing.beginSmallScenePass();
     Scene::getInstance()->render();
     drawPhysicsDebugLines();
+    glDisable(GL_CULL_FACE);
     // The full-screen passes are always filled, whatever the wireframe switch says.
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     postProcessing.blurPass();
