@@ -372,4 +372,25 @@ TEST_F(GameInProcess, FlameHasNoSquareHoles)
     EXPECT_EQ(straightHardEdges(shot, x0, y0, x1, y1, 30, 6), 0);
 }
 
+// The filled scene passes skip triangles facing away; wireframe must still show every edge. With
+// no face culling the winding convention cannot matter, so a wireframe frame drawn with the front
+// faces taken as clockwise is the very same picture; the filled frame is not (it loses the fronts).
+// A frame leaves culling off for whatever draws after it.
+TEST_F(GameInProcess, WireframeShowsTheEdgesFacingAway)
+{
+    state()->wireframe = true;
+    const Picture wireframe = renderFrame();
+    glFrontFace(GL_CW);
+    const Picture wireframeClockwise = renderFrame();
+    state()->wireframe = false;
+    const Picture filledClockwise = renderFrame();
+    glFrontFace(GL_CCW);
+    const Picture filled = renderFrame();
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    EXPECT_EQ(wireframe.rgb, wireframeClockwise.rgb) << "wireframe loses the edges facing away";
+    EXPECT_NE(filled.rgb, filledClockwise.rgb) << "the filled passes draw the faces facing away";
+}
+
 } // namespace
