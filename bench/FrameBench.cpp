@@ -3,7 +3,7 @@
 // a GPU only the ratio of the two means much.
 //
 //   quorvel_bench_frame [--frames N] [--warmup N] [--series FILE.csv] [--shot FRAME FILE.png]...
-//                       [--finish]
+//                       [--finish] [--no-empty]
 //
 // The game starts as it always does (configuration, window, sound, scene, shadow map, glow) and
 // then runs its own frame loop (beginFrame, update, render, endFrame: clear, clock, title, events,
@@ -21,6 +21,8 @@
 // software renderer draws on every core): unlike wall time it hardly grows while other processes
 // hold the processor, so it is the figure to compare two builds by on a busy machine.
 // --finish adds a glFinish after every swap, as earlier versions of this benchmark did.
+// --no-empty leaves the empty frames out (and with them the frame target), so that every frame
+// the process shows is a game frame: for bench/outside-counter.sh.
 #include "BenchSupport.h"
 
 #include "Config.h"
@@ -60,6 +62,7 @@ struct BenchOptions {
     int frames = 1000;
     int warmup = 100;
     bool finish = false;
+    bool empty = true;  // measure the empty frames too
     std::string series;  // when set, every measured frame's times are written there (CSV)
     std::vector<std::pair<int, std::string>> shots;  // frame number and PNG file to save it to
 };
@@ -70,6 +73,10 @@ BenchOptions parseArguments(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--finish") == 0) {
             options.finish = true;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--no-empty") == 0) {
+            options.empty = false;
             continue;
         }
         if (i + 1 >= argc)
@@ -118,7 +125,8 @@ void printStatistics(const std::string& name, const bench::Statistics& s)
 }
 
 // Processor seconds used so far by each thread of this process, summed by thread name (the
-// renderer's "llvmpipe-N" threads, the sound mixer, the game's main thread...).
+// renderer's "llvmpipe-N" threads, the sound mixer under the program's name), the game's own
+// thread as "main thread".
 std::map<std::string, double> processorByThread()
 {
     std::map<std::string, double> seconds;
@@ -147,7 +155,9 @@ std::map<std::string, double> processorByThread()
             if (i == 15)
                 system = std::atof(field.c_str());
         }
-        seconds[line.substr(open + 1, close - open - 1)] += (user + system) / ticks;
+        // The game's main thread and the sound mixer share the program's name.
+        const bool isMain = std::atol(entry->d_name) == static_cast<long>(getpid());
+        seconds[isMain ? "main thread" : line.substr(open + 1, close - open - 1)] += (user + system) / ticks;
     }
     closedir(tasks);
     return seconds;
@@ -207,7 +217,8 @@ int main(int argc, char** argv)
     FlameThrower* flameThrower = Scene::getInstance()->flameThrower;
     const Laser* laser = findLaser();
 
-    const std::vector<double> emptyBefore = emptyFrames(options.warmup, options.frames);
+    const int emptyCount = options.empty ? options.frames : 0;
+    const std::vector<double> emptyBefore = emptyFrames(options.empty ? options.warmup : 0, emptyCount);
 
     const std::map<std::string, double> threadsBefore = processorByThread();
     // The game's own loop (see runGame).
@@ -280,7 +291,7 @@ int main(int argc, char** argv)
         }
     }
 
-    const std::vector<double> emptyAfter = emptyFrames(options.warmup, options.frames);
+    const std::vector<double> emptyAfter = emptyFrames(options.empty ? options.warmup : 0, emptyCount);
     std::vector<double> empty = emptyBefore;
     empty.insert(empty.end(), emptyAfter.begin(), emptyAfter.end());
 
@@ -335,7 +346,7 @@ int main(int argc, char** argv)
     std::cout << std::endl;
 
     const double meanFrame = frameStats.mean;
-    const double ratio = meanFrame / emptyStats.median;
+    const double ratio = options.empty ? meanFrame / emptyStats.median : 0.0;
     const double tail = frameStats.p99 / frameStats.median;
     bench::reportResult("frames per second as played (frames / time)", framesPerSecond, "fps");
     bench::reportResult("frames per second over every game frame, warm-up included", allFramesPerSecond, "fps");
@@ -348,12 +359,15 @@ int main(int argc, char** argv)
     bench::reportResult("processor time per frame, mean", processorStats.mean, "ms");
     bench::reportResult("processor time per frame, mean, flame lit", flameOnProcessor.mean, "ms");
     bench::reportResult("processor time per frame, mean, flame out", flameOffProcessor.mean, "ms");
-    bench::reportResult("empty frame median", emptyStats.median, "ms");
-    bench::reportResult("frame mean / empty frame", ratio, "x");
+    if (options.empty) {
+        bench::reportResult("empty frame median", emptyStats.median, "ms");
+        bench::reportResult("frame mean / empty frame", ratio, "x");
+    }
     bench::reportResult("resident after start-up", static_cast<double>(residentAfterStart) / 1024.0, "MB");
     const double peakMb = static_cast<double>(bench::peakResidentKb()) / 1024.0;
     bench::reportResult("peak resident, start-up and every frame", peakMb, "MB");
-    bench::reportTarget("frame mean as played / empty frame median", ratio, maxFrameRatio, "x");
+    if (options.empty)
+        bench::reportTarget("frame mean as played / empty frame median", ratio, maxFrameRatio, "x");
     bench::reportTarget("frame p99 / frame median", tail, maxTailRatio, "x");
     bench::reportTarget("peak resident memory of the whole run", peakMb, maxResidentMb, "MB");
     std::cout.flush();

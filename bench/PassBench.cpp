@@ -130,11 +130,14 @@ int main(int argc, char** argv)
             step(1);
             shadowMap.renderDepthPass();
             step(2);
+            // As render() has them: both scene passes skip the triangles facing away.
             postProcessing.beginScenePass();
+            glEnable(GL_CULL_FACE);
             Scene::getInstance()->render();
             step(3);
             postProcessing.beginSmallScenePass();
             Scene::getInstance()->render();
+            glDisable(GL_CULL_FACE);
             glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
             step(4);
             postProcessing.blurPass();
