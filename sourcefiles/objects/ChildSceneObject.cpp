@@ -40,6 +40,14 @@ void ChildSceneObject::update(double frameTime)
     refreshMatrices();
 }
 
+void ChildSceneObject::reset()
+{
+    // A new round can start while paused, when no update runs: the ornament must not stay drawn
+    // where its cube was. Its parent was reset before it (parents come first in the scene's list).
+    model = *parent->getModelMatrix() * localMatrix;
+    refreshMatrices();
+}
+
 void ChildSceneObject::render()
 {
     drawScene();

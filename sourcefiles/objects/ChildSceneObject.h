@@ -11,6 +11,7 @@ public:
                      GLuint texture1D, SceneObject* parent);
 
     void update(double frameTime) override;  // turn, then follow the parent
+    void reset() override;                   // follow the parent to its new place, no turn
     void render() override;
     void init() override;                    // program, light, matrices, buffers
     void renderDepth() override;

@@ -101,6 +101,22 @@ TEST_F(ChildSceneObjectTest, FollowsTheParentWithoutTurningAtZeroFrameTime)
     expectMatrixNear(cow->model, parent->model * cylinderPlacement * cowPlacement);
 }
 
+// A new round may start while paused, when no update runs: the ornaments must still go where
+// their cube was put back, not stay drawn at its old place.
+TEST_F(ChildSceneObjectTest, ResetFollowsTheParentWithoutAnUpdate)
+{
+    step(0.25);
+    const glm::mat4 turnedLocal = cylinder->localMatrix;
+    parent->model = glm::translate(parent->model, glm::vec3(4.0f, 0.0f, 1.0f));
+    parent->reset();
+    cylinder->reset();
+    cow->reset();
+    expectMatrixNear(cylinder->localMatrix, turnedLocal);
+    expectMatrixNear(cylinder->model, parent->model * turnedLocal);
+    expectMatrixNear(cow->model, cylinder->model * cow->localMatrix);
+    expectMatrixNear(cow->mvp, cow->projection * cow->view * cow->model);
+}
+
 // 90 degrees per second times the spin factor, about the parent's z axis through its origin, so
 // the child's offset from that axis turns with it.
 TEST_F(ChildSceneObjectTest, TurnsAboutTheParentZAxisAtNinetyDegreesPerSecondTimesSpinFactor)
