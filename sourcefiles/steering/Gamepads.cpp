@@ -2,6 +2,7 @@
 #include "Gamepads.h"
 
 #include "GamepadSteering.h"
+#include "Seats.h"
 
 #include <iostream>
 
@@ -63,8 +64,15 @@ void Gamepads::connect(int slot, const GamepadReading& reading)
         std::cout << "Controller connected: " << pad.name << " -> no free seat" << std::endl;
     else
         std::cout << "Controller connected: " << pad.name << " -> " << pad.seat << std::endl;
-    pads[slot] = pad;
     unmappedReported[slot].reset();
+    if (!pad.seat.empty()) {
+        // Like a steering key: the computer's seat goes to its person, and the seat counts as in
+        // use, so the seat key leaves it alone.
+        Seats* seats = Seats::getInstance();
+        pad.tookComputerSeat = seats->kindOf(pad.seat) == SeatKind::computer;
+        seats->steeringKeysPressed(pad.seat);
+    }
+    pads[slot] = pad;
 }
 
 void Gamepads::disconnect(int slot)
@@ -74,13 +82,16 @@ void Gamepads::disconnect(int slot)
         std::cout << "Controller disconnected: " << pad.name << " (no seat)" << std::endl;
     else
         std::cout << "Controller disconnected: " << pad.seat << std::endl;
+    if (pad.tookComputerSeat)
+        Seats::getInstance()->handBackToComputer(pad.seat);
     pads[slot].reset();
 }
 
 std::string Gamepads::firstFreeSeat() const
 {
-    for (const char* seat : seatOrder) {
-        if (!padOnSeat(seat))
+    const Seats* seats = Seats::getInstance();
+    for (const char* seat : seatNames) {
+        if (seats->isTaken(seat) && !padOnSeat(seat))
             return seat;
     }
     return "";

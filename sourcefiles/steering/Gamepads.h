@@ -16,13 +16,13 @@ class Gamepads {
 public:
     static Gamepads* getInstance();
 
-    // The seats in the order controllers take them: the first controller steers Blue.
-    static constexpr std::array<const char*, 4> seatOrder = {"Blue", "Red", "Green", "Yellow"};
-
-    // Reads every slot through the door. A controller that appeared takes the first free seat
-    // and one that went frees its seat at once, each with its console line; then every
-    // controller's state of this frame is kept. Called once per frame after the window's events
-    // were polled and before the commands are read, also while paused.
+    // Reads every slot through the door. A controller that appeared takes the first free seat in
+    // seat order (Blue, Red, Green, Yellow; empty seats have no cube and are passed over) and one
+    // that went frees its seat at once, each with its console line. A controller on a computer's
+    // seat takes it over for its person, like a steering key; when it goes, the seat goes back to
+    // the computer, while a person's seat stays with the person's keys. Then every controller's
+    // state of this frame is kept. Called once per frame after the window's events were polled
+    // and before the commands are read, also while paused.
     void poll();
 
     // This frame's steering from the controller on the seat; none when no controller is there,
@@ -38,6 +38,7 @@ public:
         unsigned int connection = 0;  // the slot's connection count when this one arrived
         std::string name;             // as the window library names it
         std::string seat;             // the seat it steers, empty when all seats were taken
+        bool tookComputerSeat = false;  // the seat was the computer's when this one arrived
         GLFWgamepadstate state{};     // buttons and axes of the last poll
     };
     std::array<std::optional<Pad>, gamepadSlotCount> pads;  // by slot; empty where none is plugged

@@ -6,6 +6,8 @@
 #include "Game.h"
 #include "GameState.h"
 #include "Gamepads.h"
+#include "Hud.h"
+#include "Seats.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +165,58 @@ TEST_F(GamepadTest, CubeStopsSteeringAtOnceWhenItsControllerGoes)
     world.keyboard.press(GLFW_KEY_A);
     world.frame();
     EXPECT_EQ(blue()->controller->steering.x, -1.0f);
+}
+
+// A controller on the computer's seat takes it over for its person in the frame it arrives, its
+// stick already steering; unplugged, the seat goes back to the computer, while a person's seat
+// stays with the person's keys. Empty seats have no cube and are passed over. A fault leaves the
+// computer fighting the controller for the cube, or a dead controller's seat standing still.
+TEST_F(GamepadTest, ControllerTakesOverTheComputersSeat)
+{
+    constexpr SeatKind h = SeatKind::person;
+    constexpr SeatKind c = SeatKind::computer;
+    constexpr SeatKind e = SeatKind::empty;
+    Seats* seats = Seats::getInstance();
+    seats->seat({e, c, h, c});
+    const auto redCorner = [] {
+        Hud::getInstance()->draw();
+        return Hud::getInstance()->texts.at(2)->text;  // Red: bottom left
+    };
+    const struct {
+        const char* row;
+        std::function<void()> change;
+        const char* console;
+        SeatKinds kinds;
+        const char* redCorner;
+    } steps[] = {
+        {"first controller: Blue is empty, Red is the computer's",
+         [&] {
+             pads.plug(0, "Pad A");
+             pads.setStick(0, 1.0f, 0.0f);
+         },
+         "Controller connected: Pad A -> Red\nRed is now played by a person\n", {e, h, h, c}, "Red (pad): 100"},
+        {"second: Green is a person's already", [&] { pads.plug(1, "Pad B"); },
+         "Controller connected: Pad B -> Green\n", {e, h, h, c}, "Red (pad): 100"},
+        {"third: Yellow from the computer", [&] { pads.plug(2, "Pad C"); },
+         "Controller connected: Pad C -> Yellow\nYellow is now played by a person\n", {e, h, h, h}, "Red (pad): 100"},
+        {"fourth: the empty seat is no seat", [&] { pads.plug(3, "Pad D"); },
+         "Controller connected: Pad D -> no free seat\n", {e, h, h, h}, "Red (pad): 100"},
+        {"Red's controller goes: back to the computer", [&] { pads.unplug(0); },
+         "Controller disconnected: Red\nRed is now played by the computer\n", {e, c, h, h}, "Red (cpu): 100"},
+        {"Green's controller goes: still the person's", [&] { pads.unplug(1); },
+         "Controller disconnected: Green\n", {e, c, h, h}, "Red (cpu): 100"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.row);
+        step.change();
+        EXPECT_EQ(frame(), step.console);
+        EXPECT_EQ(seats->kinds, step.kinds);
+        EXPECT_EQ(redCorner(), step.redCorner);
+        if (step.kinds[1] == h) {
+            // Taken over in this very frame: the stick, not the computer, steered Red.
+            EXPECT_EQ(world.cube("Red")->controller->steering, (Steering{1.0f, 0.0f}));
+        }
+    }
 }
 
 // Start is P and Space in one button: pause, continue, and the next round once a cube has won;
