@@ -7,6 +7,9 @@
 #include "Config.h"
 #include "Cube.h"
 #include "Fatal.h"
+#include "GamepadMappings.h"
+#include "GamepadSteering.h"
+#include "Gamepads.h"
 #include "GameLogic.h"
 #include "GameState.h"
 #include "GlobalSoundManager.h"
@@ -61,6 +64,7 @@ void initGlfw()
     });
     if (!glfwInit())
         fatalError("Failed to init glfw");
+    watchGamepadConnections();
     if (GameState::getInstance()->fullscreen)
         glfwWindowHint(GLFW_REFRESH_RATE, 60);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
@@ -109,6 +113,7 @@ void init()
     initGlfw();
     openWindow();
     initGlew();
+    loadGamepadMappings();
     GameState::getInstance()->running = true;
 
     GlobalSoundManager::getInstance()->playSound("StartGame");
@@ -123,6 +128,8 @@ void init()
 
 void update(double frameTime)
 {
+    // Controllers first: their Start button is a command, and they come and go while paused too.
+    Gamepads::getInstance()->poll();
     GameLogic::getInstance()->update(frameTime);
     GameState* state = GameState::getInstance();
     if (state->paused)
@@ -141,6 +148,7 @@ void fillSteering(double frameTime)
     GameState* state = GameState::getInstance();
     Seats* seats = Seats::getInstance();
     ComputerPlayers* computer = ComputerPlayers::getInstance();
+    const Gamepads* gamepads = Gamepads::getInstance();
     const int roundNumber = GameLogic::getInstance()->roundNumber;
     const bool newRound = roundNumber != steeringMemory.roundNumber;
     steeringMemory.roundNumber = roundNumber;
@@ -158,7 +166,7 @@ void fillSteering(double frameTime)
             steeringMemory.kinds[seat] = kind;
         }
         if (kind != SeatKind::computer) {
-            controller->steering = steeringFromKeys(*controller);
+            controller->steering = combineSteering(steeringFromKeys(*controller), gamepads->steeringFor(name));
             continue;
         }
         // The computer plays only while its cube is in the round.

@@ -19,9 +19,10 @@ void init();
 // One frame's simulation step (frame time in seconds) and drawing.
 void update(double frameTime);
 // Writes every cube's steering value for this frame (frame time in seconds) from whoever sits in
-// its seat: a person through the seat's keys, or the computer (while the cube is in the round;
-// standing still once it is out). Any steering key held hands a computer's seat to its person
-// first. Called by update() before the physics step, never while paused.
+// its seat: a person through the seat's keys and the game controller on it together, or the
+// computer (while the cube is in the round; standing still once it is out). Any steering key held
+// hands a computer's seat to its person first. Called by update() before the physics step, never
+// while paused.
 void fillSteering(double frameTime);
 
 // Seats the players and sets the computer's strength before the level is built: the command

@@ -3,6 +3,7 @@
 
 #include "Cube.h"
 #include "GameState.h"
+#include "Gamepads.h"
 #include "Seats.h"
 
 #include <sstream>
@@ -27,10 +28,13 @@ unsigned int cornerOf(const std::string& name)
     return corner;
 }
 
-// "Red" for a person's cube, "Red (cpu)" for the computer's.
+// "Red" for a person's cube at the keys, "Red (pad)" while a game controller steers it, "Red (cpu)"
+// for the computer's.
 std::string playerLabel(const std::string& name)
 {
-    return Seats::getInstance()->kindOf(name) == SeatKind::computer ? name + " (cpu)" : name;
+    if (Seats::getInstance()->kindOf(name) == SeatKind::computer)
+        return name + " (cpu)";
+    return Gamepads::getInstance()->isSeatSteered(name) ? name + " (pad)" : name;
 }
 
 } // namespace

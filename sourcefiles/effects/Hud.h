@@ -8,7 +8,7 @@
 // Created by the scene's set-up, drawn at the end of every scene pass (so the text glows too).
 // Play: corners show health, centre "Game paused" while paused. Won (one cube left): centre
 // names the winner, corners show scores. Each seat has its own corner; a computer's line reads
-// "Red (cpu): 100".
+// "Red (cpu): 100", one a game controller steers "Red (pad): 100".
 class Hud {
 public:
     static Hud* getInstance();

@@ -3,6 +3,7 @@
 
 #include "Cube.h"
 #include "GameLogic.h"
+#include "Gamepads.h"
 #include "GameState.h"
 #include "GlobalSoundManager.h"
 #include "Platform.h"
@@ -57,26 +58,10 @@ void InputHandler::handleKeys()
     }
     if (isKeyPressedOnce(quitKey))
         state->running = false;
-    if (isKeyPressedOnce(pauseKey)) {
-        state->paused = !state->paused;
-        if (state->paused) {
-            std::cout << "Game is paused" << std::endl;
-            sound->playSound("PauseGame");
-        } else {
-            std::cout << "Game continues" << std::endl;
-            sound->playSound("ContinueGame");
-        }
-    }
-    if (isKeyPressedOnce(continueKey)) {
-        // While paused Space only resumes, even when the round is already won.
-        if (state->paused) {
-            state->paused = false;
-            std::cout << "Game continues" << std::endl;
-            sound->playSound("ContinueGame");
-        } else if (logic->checkRoundOver()) {
-            logic->startNextRound();
-        }
-    }
+    if (isKeyPressedOnce(pauseKey))
+        togglePause();
+    if (isKeyPressedOnce(continueKey))
+        continueOrNextRound();
     if (isKeyPressedOnce(partyKey)) {
         logic->togglePartyMode();
         std::cout << (state->partyMode ? "PARTYMODE ACTIVATED!" : "You little partypooper.") << std::endl;
@@ -105,4 +90,41 @@ void InputHandler::handleKeys()
     isKeyPressedOnce(f9Key);
     if (isKeyPressedOnce(seatsKey))
         Seats::getInstance()->toggleIdleSeats();
+
+    // Start is P and Space in one button: the next round once won, else pause or continue.
+    if (Gamepads::getInstance()->startPressed) {
+        if (!state->paused && logic->checkRoundOver())
+            continueOrNextRound();
+        else
+            togglePause();
+    }
+}
+
+void InputHandler::togglePause()
+{
+    GameState* state = GameState::getInstance();
+    GlobalSoundManager* sound = GlobalSoundManager::getInstance();
+    state->paused = !state->paused;
+    if (state->paused) {
+        std::cout << "Game is paused" << std::endl;
+        sound->playSound("PauseGame");
+    } else {
+        std::cout << "Game continues" << std::endl;
+        sound->playSound("ContinueGame");
+    }
+}
+
+void InputHandler::continueOrNextRound()
+{
+    GameState* state = GameState::getInstance();
+    GameLogic* logic = GameLogic::getInstance();
+    GlobalSoundManager* sound = GlobalSoundManager::getInstance();
+    // While paused Space only resumes, even when the round is already won.
+    if (state->paused) {
+        state->paused = false;
+        std::cout << "Game continues" << std::endl;
+        sound->playSound("ContinueGame");
+    } else if (logic->checkRoundOver()) {
+        logic->startNextRound();
+    }
 }

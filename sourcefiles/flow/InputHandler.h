@@ -13,7 +13,8 @@ public:
     // True only in the first poll in which the key is down; remembers the key's state.
     bool isKeyPressedOnce(int key);
     // Polls the fifteen command keys in field order and carries out every command that fired,
-    // in that order. Runs before the pause test, so it works while paused.
+    // in that order, then a controller's Start button. Runs before the pause test, so it works
+    // while paused.
     void handleKeys();
 
     // command keys (GLFW key codes), in the order they are polled
@@ -37,4 +38,8 @@ public:
 
 private:
     InputHandler();
+
+    // The commands that both a key and a controller's Start button give.
+    void togglePause();          // P
+    void continueOrNextRound();  // Space: continue when paused, the next round once won
 };

@@ -1,6 +1,7 @@
-// The window and the game's two replaceable inputs.
+// The window and the game's replaceable inputs.
 #include "Platform.h"
 
+#include <array>
 #include <utility>
 
 GLFWwindow* window = nullptr;
@@ -8,7 +9,18 @@ GLFWwindow* window = nullptr;
 namespace {
 std::function<int(int)> keyReader;
 std::function<double()> clockReader;
+std::function<GamepadReading(int)> gamepadReader;
+
+// Connections per slot, counted by the window library's joystick callback during event polling.
+std::array<unsigned int, gamepadSlotCount> gamepadConnections{};
+
+void onJoystickEvent(int slot, int event)
+{
+    if (event == GLFW_CONNECTED && slot >= 0 && slot < gamepadSlotCount)
+        ++gamepadConnections[slot];
 }
+
+} // namespace
 
 int readKey(int key)
 {
@@ -24,6 +36,31 @@ double readClock()
     return glfwGetTime();
 }
 
+GamepadReading readGamepad(int slot)
+{
+    if (gamepadReader)
+        return gamepadReader(slot);
+    GamepadReading reading;
+    if (!window || slot < 0 || slot >= gamepadSlotCount || !glfwJoystickPresent(slot))
+        return reading;
+    reading.present = true;
+    reading.connection = gamepadConnections[slot];
+    const char* guid = glfwGetJoystickGUID(slot);
+    reading.guid = guid ? guid : "";
+    reading.isGamepad = glfwJoystickIsGamepad(slot) == GLFW_TRUE;
+    const char* name = reading.isGamepad ? glfwGetGamepadName(slot) : glfwGetJoystickName(slot);
+    reading.name = name ? name : "";
+    // Unplugged between the two calls: the state stays all released and centred.
+    if (reading.isGamepad && glfwGetGamepadState(slot, &reading.state) != GLFW_TRUE)
+        reading.state = GLFWgamepadstate{};
+    return reading;
+}
+
+void watchGamepadConnections()
+{
+    glfwSetJoystickCallback(onJoystickEvent);
+}
+
 void setKeyReader(std::function<int(int key)> reader)
 {
     keyReader = std::move(reader);
@@ -32,4 +69,9 @@ void setKeyReader(std::function<int(int key)> reader)
 void setClockReader(std::function<double()> reader)
 {
     clockReader = std::move(reader);
+}
+
+void setGamepadReader(std::function<GamepadReading(int slot)> reader)
+{
+    gamepadReader = std::move(reader);
 }

@@ -110,6 +110,15 @@ bool Seats::steeringKeysPressed(const std::string& name)
     return true;
 }
 
+bool Seats::handBackToComputer(const std::string& name)
+{
+    const int seat = seatIndex(name);
+    if (seat < 0 || kinds[seat] != SeatKind::person)
+        return false;
+    handOver(seat, SeatKind::computer);
+    return true;
+}
+
 void Seats::toggleIdleSeats()
 {
     bool anyHandedBack = false;

@@ -46,6 +46,9 @@ public:
     // A steering key of the seat is held this frame: remembered for the seat key, and a computer
     // seat goes to the person at once. Returns true when the seat changed hands.
     bool steeringKeysPressed(const std::string& name);
+    // A game controller that took the computer's seat over was unplugged: the seat goes back to
+    // the computer if a person still holds it. Returns true when the seat changed hands.
+    bool handBackToComputer(const std::string& name);
     // The seat key: hands every person's seat whose steering keys were never pressed in this run
     // to the computer; the next press hands those still with the computer back to their people.
     void toggleIdleSeats();

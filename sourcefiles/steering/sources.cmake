@@ -4,4 +4,7 @@ list(APPEND QUORVEL_SOURCES
     sourcefiles/steering/Controller.cpp
     sourcefiles/steering/KeyboardSteering.cpp
     sourcefiles/steering/Seats.cpp
+    sourcefiles/steering/GamepadSteering.cpp
+    sourcefiles/steering/Gamepads.cpp
+    sourcefiles/steering/GamepadMappings.cpp
 )

@@ -212,6 +212,26 @@ TEST(GameBinary, RunsFramesAndSavesScreenshot)
     fs::remove_all(dir);
 }
 
+// The extra controller mappings are read at start-up: a bad line is reported in its one line and
+// the game plays on, taking the good lines.
+TEST(GameBinary, ControllerMappingFileWithABadLine)
+{
+    const std::string dir = testsupport::useScratchDataFolder();
+    testsupport::writeFile(dir + "/Quorvel/config.txt", "width=320\nheight=180\nfullscreen=false\ndebug=false\nloadBinaries=true\n");
+    testsupport::writeFile(dir + "/Quorvel/gamecontrollerdb.txt",
+                           "not a mapping\n"
+                           "030000005e0400008e02000010010000,Test Pad,a:b0,b:b1,start:b7,leftx:a0,lefty:a1,"
+                           "dpup:h0.1,dpright:h0.2,dpdown:h0.4,dpleft:h0.8,platform:Linux,\n");
+    const testsupport::RunResult run = testsupport::runCommand(testsupport::gameBinary() + " --frames 3", dir);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    expectInOrder(run.output, {"controller mappings: Quorvel/gamecontrollerdb.txt line 1: expected a GUID of 32 hex "
+                               "digits, a name and the controls, at most 1023 characters; line ignored",
+                               "Controller mappings: 1 lines from Quorvel/gamecontrollerdb.txt",
+                               "------FINISHED INITIALIZATION------", "Bye, see you around!"});
+    EXPECT_EQ(run.output.find("glfw: error"), std::string::npos) << run.output;
+    fs::remove_all(dir);
+}
+
 TEST(GameBinary, BadOptionPrintsUsageAndExits2)
 {
     const testsupport::RunResult run = testsupport::runCommand(testsupport::gameBinary() + " --frames many", testsupport::sourceDir());

@@ -3,6 +3,7 @@
 
 #include "Cube.h"
 #include "GameState.h"
+#include "Gamepads.h"
 #include "MeshInfo.h"
 #include "TestSupport.h"
 
@@ -144,6 +145,54 @@ TEST_F(HudTest, TextsFollowTheGame)
         EXPECT_EQ(drawnTexts(), c.texts);
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A seat steered by a game controller is marked in its corner, in play and in the scores, and the
+// mark goes with the controller; a mark left behind would tell a player a dead controller still
+// steers.
+TEST_F(HudTest, MarksSeatSteeredByController)
+{
+    GameState* state = GameState::getInstance();
+    testsupport::FakeGamepads pads;
+    const auto pollQuietly = [] {
+        testing::internal::CaptureStdout();
+        Gamepads::getInstance()->poll();
+        testing::internal::GetCapturedStdout();
+    };
+    const struct {
+        const char* name;
+        std::function<void()> setUp;
+        std::array<std::string, 5> texts;
+    } cases[] = {
+        {"two controllers: Blue and Red marked",
+         [&] {
+             pads.plug(0, "Pad A");
+             pads.plug(1, "Pad B");
+         },
+         {"Blue (pad): 100", "Green: 100", "Red (pad): 100", "Yellow: 100", ""}},
+        {"the scores keep the mark",
+         [&] {
+             for (const char* name : {"Blue", "Green", "Yellow"})
+                 state->activePlayers.erase(name);
+             cube("Red")->score = 3;
+         },
+         {"Blue (pad): 0", "Green: 0", "Red (pad): 3", "Yellow: 0", "Red wins! [SPACE]"}},
+        {"Blue's controller unplugged: its mark goes",
+         [&] {
+             pads.unplug(0);
+             for (const char* name : {"Blue", "Green", "Yellow"})
+                 state->activePlayers[name] = cube(name);
+         },
+         {"Blue: 100", "Green: 100", "Red (pad): 100", "Yellow: 100", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.setUp();
+        pollQuietly();
+        EXPECT_EQ(drawnTexts(), c.texts);
+    }
+    pads.unplugAll();
+    pollQuietly();
 }
 
 } // namespace

@@ -152,6 +152,59 @@ void FakeKeyboard::releaseAll()
     held.clear();
 }
 
+FakeGamepads::FakeGamepads() : slots(gamepadSlotCount)
+{
+    setGamepadReader([this](int slot) { return slots.at(slot); });
+}
+
+FakeGamepads::~FakeGamepads()
+{
+    setGamepadReader(nullptr);
+}
+
+void FakeGamepads::plug(int slot, const std::string& name)
+{
+    GamepadReading& reading = slots.at(slot);
+    const unsigned int connection = reading.connection + 1;
+    reading = GamepadReading{};
+    reading.present = true;
+    reading.isGamepad = true;
+    reading.connection = connection;
+    reading.name = name;
+    reading.guid = "03000000de280000ff11000001000000";
+}
+
+void FakeGamepads::plugUnmapped(int slot, const std::string& name, const std::string& guid)
+{
+    plug(slot, name);
+    slots.at(slot).isGamepad = false;
+    slots.at(slot).guid = guid;
+}
+
+void FakeGamepads::unplug(int slot)
+{
+    const unsigned int connection = slots.at(slot).connection;
+    slots.at(slot) = GamepadReading{};
+    slots.at(slot).connection = connection;
+}
+
+void FakeGamepads::unplugAll()
+{
+    for (int slot = 0; slot < gamepadSlotCount; ++slot)
+        unplug(slot);
+}
+
+void FakeGamepads::setStick(int slot, float x, float y)
+{
+    slots.at(slot).state.axes[GLFW_GAMEPAD_AXIS_LEFT_X] = x;
+    slots.at(slot).state.axes[GLFW_GAMEPAD_AXIS_LEFT_Y] = y;
+}
+
+void FakeGamepads::setButton(int slot, int button, bool down)
+{
+    slots.at(slot).state.buttons[button] = down ? GLFW_PRESS : GLFW_RELEASE;
+}
+
 FakeClock::FakeClock(double start) : now(start)
 {
     setClockReader([this] { return now; });

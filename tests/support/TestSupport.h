@@ -2,6 +2,8 @@
 // data folder, the keyboard and clock seams, and helpers for fatal paths and console output.
 #pragma once
 
+#include "Platform.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -49,6 +51,24 @@ public:
     void release(int key);
     void releaseAll();
     std::set<int> held;
+};
+
+// Simulated game controllers, one per slot of the window library: plugged in, unplugged, sticks
+// and buttons. Installs itself as the controller reader while alive; none is plugged in at first.
+class FakeGamepads {
+public:
+    FakeGamepads();
+    ~FakeGamepads();
+    // A controller with a mapping appears in the slot, centred and released; a new connection
+    // even if one was there.
+    void plug(int slot, const std::string& name);
+    // A joystick the window library has no mapping for appears in the slot.
+    void plugUnmapped(int slot, const std::string& name, const std::string& guid);
+    void unplug(int slot);
+    void unplugAll();
+    void setStick(int slot, float x, float y);         // the left stick; y grows downwards
+    void setButton(int slot, int button, bool down);   // GLFW_GAMEPAD_BUTTON_... held or not
+    std::vector<GamepadReading> slots;
 };
 
 // Simulated clock: time stands still until advanced. Installs itself while alive.
