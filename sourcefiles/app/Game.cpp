@@ -54,6 +54,18 @@ void drawPhysicsDebugLines()
     GameState::getInstance()->dynamicsWorld->debugDrawWorld();
 }
 
+// A window size the game cannot draw ends the start-up with the setting and the range that works.
+void refuseUndrawableWindowSize(int largest)
+{
+    const GameState* state = GameState::getInstance();
+    const std::string problem = windowSizeProblem(state->width, state->height, largest);
+    if (problem.empty())
+        return;
+    std::cout << problem << std::endl;
+    glfwTerminate();
+    fatalError("Failed to open window");
+}
+
 } // namespace
 
 void initGlfw()
@@ -76,6 +88,9 @@ void initGlfw()
 void openWindow()
 {
     GameState* state = GameState::getInstance();
+    // What is known before the window exists is checked first: the window library asserts on a
+    // negative side and the display server ends the process on a side it cannot hold.
+    refuseUndrawableWindowSize(maxWindowSide);
     GLFWmonitor* monitor = state->fullscreen ? glfwGetPrimaryMonitor() : nullptr;
     window = glfwCreateWindow(state->width, state->height, "Quorvel, initializing!", monitor, nullptr);
     if (!window) {
@@ -102,6 +117,16 @@ void initGlew()
     while (glGetError() != GL_NO_ERROR) {
         // glewInit can leave an error behind on core-capable drivers; it is not the game's.
     }
+    // The context's own limits: every frame draws into textures, renderbuffers and a viewport of
+    // the window's size.
+    GLint largestTexture = 0;
+    GLint largestRenderbuffer = 0;
+    GLint largestViewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestTexture);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largestRenderbuffer);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, largestViewport);
+    refuseUndrawableWindowSize(std::min({maxWindowSide, largestTexture, largestRenderbuffer, largestViewport[0],
+                                         largestViewport[1]}));
     GameState* state = GameState::getInstance();
     glViewport(0, 0, state->width, state->height);
     glEnable(GL_DEPTH_TEST);

@@ -2,6 +2,7 @@
 #include "AssetLoader.h"
 
 #include "Fatal.h"
+#include "ImageHeader.h"
 #include "MipChain.h"
 
 #include <IL/il.h>
@@ -12,7 +13,9 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <sstream>
 #include <vector>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -26,22 +29,91 @@ struct DecodedImage {
     ILint format = 0;
 };
 
-// Decodes an image with DevIL, which the caller shuts down after the upload. A file DevIL cannot
-// load gets its error line, and a missing pixel pointer "ERROR: Could not load texture"; either
-// way the caller goes on with what DevIL then reports.
+// A texture file no larger than this is read whole; the game's own are a few hundred kilobytes.
+constexpr std::uint64_t maxImageFileBytes = std::uint64_t(64) << 20;
+
+// The whole file, if it is a regular file the game can read. False when it cannot be opened.
+bool readImageFile(const std::string& path, std::vector<std::uint8_t>& outBytes, std::string& outProblem)
+{
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0)
+        return false;
+    if (!S_ISREG(status.st_mode)) {
+        outProblem = "not a regular file";
+        return true;
+    }
+    if (static_cast<std::uint64_t>(status.st_size) > maxImageFileBytes) {
+        outProblem = std::to_string(status.st_size) + " bytes, expected at most " + std::to_string(maxImageFileBytes);
+        return true;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    outBytes.resize(static_cast<std::size_t>(status.st_size));
+    file.read(reinterpret_cast<char*>(outBytes.data()), static_cast<std::streamsize>(outBytes.size()));
+    outBytes.resize(static_cast<std::size_t>(file.gcount()));
+    return true;
+}
+
+// What DevIL hands over must be a layout OpenGL takes as it is; anything else (a palette image
+// above all) is converted to 8-bit RGBA. False when DevIL cannot convert it.
+bool convertToGlLayout()
+{
+    switch (ilGetInteger(IL_IMAGE_FORMAT)) {
+    case IL_RGB:
+    case IL_RGBA:
+    case IL_BGR:
+    case IL_BGRA:
+    case IL_LUMINANCE:
+    case IL_LUMINANCE_ALPHA:
+        return true;
+    default:
+        return ilConvertImage(IL_RGBA, IL_UNSIGNED_BYTE) == IL_TRUE;
+    }
+}
+
+// Decodes an image with DevIL, which the caller shuts down after the upload. The file's own header
+// is checked first: an image that is not a PNG or JPEG, or whose size the context cannot take,
+// never reaches the decoder. Any failure gets a line naming the file; a file DevIL cannot load also
+// gets DevIL's error line, and a missing pixel pointer "ERROR: Could not load texture"; either way
+// the caller goes on with what DevIL then reports (its checker pattern).
 DecodedImage decodeImage(const std::string& path)
 {
     ilInit();
     ILuint imageID = 0;
     ilGenImages(1, &imageID);
     ilBindImage(imageID);
-    // ILchar is char in this DevIL build, so the path goes in unchanged.
-    if (!ilLoadImage(path.c_str())) {
-        const ILenum error = ilGetError();
-        const char* description = ilGetString(error);
-        std::cout << "After load image - Devil Error: " << static_cast<unsigned>(error) << ", "
-                  << (description ? description : "") << std::endl;
+
+    std::vector<std::uint8_t> bytes;
+    std::string problem;
+    ImageHeader header;
+    GLint maxTextureSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+    const bool opened = readImageFile(path, bytes, problem);
+    if (opened && problem.empty() && readImageHeader(bytes.data(), bytes.size(), header, problem))
+        problem = imageSizeProblem(header, maxTextureSize);
+
+    if (opened && !problem.empty()) {
+        std::cout << "texture: " << path << ": " << problem << std::endl;
         ilDeleteImages(1, &imageID);
+    } else {
+        // ILchar is char in this DevIL build, so the path goes in unchanged. A file that cannot be
+        // opened goes to DevIL by its path, which reports it in its own words.
+        const bool loaded = opened ? ilLoadL(header.kind == ImageKind::Png ? IL_PNG : IL_JPG, bytes.data(),
+                                             static_cast<ILuint>(bytes.size())) == IL_TRUE
+                                   : ilLoadImage(path.c_str()) == IL_TRUE;
+        if (!loaded) {
+            const ILenum error = ilGetError();
+            const char* description = ilGetString(error);
+            std::cout << "texture: " << path << ": " << (opened ? "cannot be decoded" : "cannot be opened") << std::endl;
+            std::cout << "After load image - Devil Error: " << static_cast<unsigned>(error) << ", "
+                      << (description ? description : "") << std::endl;
+            ilDeleteImages(1, &imageID);
+        } else if (!convertToGlLayout()) {
+            std::cout << "texture: " << path << ": pixel format " << ilGetInteger(IL_IMAGE_FORMAT)
+                      << " cannot be converted to RGBA" << std::endl;
+            ilDeleteImages(1, &imageID);
+        }
     }
     DecodedImage image;
     image.pixels = ilGetData();
@@ -168,10 +240,20 @@ std::uint32_t readLittleEndian32(const std::uint8_t* bytes)
 
 GLuint AssetLoader::loadShader(GLenum shaderType, const std::string& fileName) const
 {
-    std::ifstream shaderFile(shaderFolder + fileName);
+    // Only a regular file is read: a folder or a device in its place is as good as missing (a
+    // folder opens, but reading it fails by throwing).
+    const std::string path = shaderFolder + fileName;
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        fatalError("Failed to open shader: " + fileName);
+    std::ifstream shaderFile(path);
     if (!shaderFile.good())
         fatalError("Failed to open shader: " + fileName);
-    const std::string source((std::istreambuf_iterator<char>(shaderFile)), std::istreambuf_iterator<char>());
+    std::ostringstream contents;
+    contents << shaderFile.rdbuf();
+    if (shaderFile.bad())
+        fatalError("Failed to open shader: " + fileName);
+    const std::string source = contents.str();
     shaderFile.close();
 
     const GLuint shader = glCreateShader(shaderType);

@@ -41,22 +41,51 @@ proto::MeshInfoProto meshInfoToProto(const MeshInfo& mesh)
     return message;
 }
 
-bool isWellFormedMesh(const proto::MeshInfoProto& message)
+std::string meshCacheProblem(const proto::MeshInfoProto& message)
 {
-    if (!message.has_vertexcount() || !message.has_indexcount())
-        return false;
+    if (!message.has_vertexcount())
+        return "no vertex count";
+    if (!message.has_indexcount())
+        return "no index count";
     const std::uint32_t n = message.vertexcount();
     const std::uint32_t m = message.indexcount();
-    if (!holdsExactly(message.positions_size(), n, 3) || !holdsExactly(message.normals_size(), n, 3) ||
-        !holdsExactly(message.interpolatednormals_size(), n, 3) || !holdsExactly(message.colors_size(), n, 3) ||
-        !holdsExactly(message.uvs_size(), n, 2) || !holdsExactly(message.indices_size(), m, 1) ||
-        message.modelmatrix_size() != matrixValueCount)
-        return false;
-    for (const std::int32_t index : message.indices()) {
-        if (index < 0 || static_cast<std::uint32_t>(index) >= n)
-            return false;
+    // The indices make whole triangles; a partial one has no place in a triangle list.
+    if (m % 3 != 0)
+        return "index count " + std::to_string(m) + " is not a multiple of 3";
+    const struct {
+        const char* field;
+        int size;
+        std::uint64_t perItem;
+        std::uint32_t count;
+    } arrays[] = {
+        {"positions", message.positions_size(), 3, n},
+        {"normals", message.normals_size(), 3, n},
+        {"interpolatedNormals", message.interpolatednormals_size(), 3, n},
+        {"colors", message.colors_size(), 3, n},
+        {"uvs", message.uvs_size(), 2, n},
+        {"indices", message.indices_size(), 1, m},
+    };
+    for (const auto& array : arrays) {
+        if (!holdsExactly(array.size, array.count, array.perItem)) {
+            return std::string(array.field) + " holds " + std::to_string(array.size) + " values, expected " +
+                   std::to_string(array.perItem * array.count);
+        }
     }
-    return true;
+    if (message.modelmatrix_size() != matrixValueCount)
+        return "modelMatrix holds " + std::to_string(message.modelmatrix_size()) + " values, expected 16";
+    for (int i = 0; i < message.indices_size(); ++i) {
+        const std::int32_t index = message.indices(i);
+        if (index < 0 || static_cast<std::uint32_t>(index) >= n) {
+            return "index " + std::to_string(i) + " is " + std::to_string(index) + ", expected below the vertex count " +
+                   std::to_string(n);
+        }
+    }
+    return {};
+}
+
+bool isWellFormedMesh(const proto::MeshInfoProto& message)
+{
+    return meshCacheProblem(message).empty();
 }
 
 MeshInfo meshInfoFromProto(const proto::MeshInfoProto& message)
@@ -87,13 +116,24 @@ MeshInfo meshInfoFromProto(const proto::MeshInfoProto& message)
     return mesh;
 }
 
-bool readMeshCache(std::istream& input, MeshInfo& outMesh)
+bool readMeshCache(std::istream& input, MeshInfo& outMesh, std::string& outProblem)
 {
     proto::MeshInfoProto message;
     // Parsed partially so that a missing count is refused by the check below rather than by the
     // parser; the counts are then checked against the arrays before anything is sized from them.
-    if (!message.ParsePartialFromIstream(&input) || !isWellFormedMesh(message))
+    if (!message.ParsePartialFromIstream(&input)) {
+        outProblem = "not a mesh cache message";
+        return false;
+    }
+    outProblem = meshCacheProblem(message);
+    if (!outProblem.empty())
         return false;
     outMesh = meshInfoFromProto(message);
     return true;
+}
+
+bool readMeshCache(std::istream& input, MeshInfo& outMesh)
+{
+    std::string problem;
+    return readMeshCache(input, outMesh, problem);
 }

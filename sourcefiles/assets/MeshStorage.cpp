@@ -7,10 +7,18 @@
 
 #include <assimp/postprocess.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -28,6 +36,23 @@ constexpr std::array<const char*, 14> cacheFileNames = {
 
 // Every imported vertex is drawn pure green; the level's material colours are not used.
 constexpr float vertexColor[3] = {0.0f, 1.0f, 0.0f};
+
+// Writes the whole buffer and forces it to the disk; empty, or the cause of the failure.
+std::string writeAndSync(int fd, const std::string& bytes)
+{
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t count = write(fd, bytes.data() + written, bytes.size() - written);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return count < 0 ? std::strerror(errno) : "nothing written";
+        written += static_cast<std::size_t>(count);
+    }
+    if (fsync(fd) != 0)
+        return std::strerror(errno);
+    return {};
+}
 
 // A position key: std::array compares its floats with <, so 0 and -0 are the same key.
 using PositionKey = std::array<float, 3>;
@@ -66,6 +91,119 @@ void interpolateNormals(const float* positions, const float* normals, std::uint3
     }
 }
 
+const std::vector<std::string>& levelMeshNames()
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> list;
+        for (const std::string fileName : cacheFileNames)
+            list.push_back(fileName.substr(0, fileName.size() - 4));
+        return list;
+    }();
+    return names;
+}
+
+std::string cacheNameProblem(const std::string& name)
+{
+    if (name.empty())
+        return "an empty name cannot name a cache file";
+    if (name == "." || name == "..")
+        return "\"" + name + "\" cannot name a cache file";
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\')
+            return "a name holding a slash or backslash cannot name a cache file";
+        if (byte < 0x20 || byte == 0x7F)
+            return "a name holding a control character cannot name a cache file";
+    }
+    return {};
+}
+
+std::string printableName(const std::string& name)
+{
+    std::string printable = "\"";
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || c == '"' || c == '\\') {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            printable += escaped;
+        } else {
+            printable += c;
+        }
+    }
+    return printable + "\"";
+}
+
+std::size_t xmlNestingDepth(const char* data, std::size_t size)
+{
+    std::size_t depth = 0;
+    std::size_t deepest = 0;
+    std::size_t at = 0;
+    // The rest of a construct up to its closing text; false when the data end first.
+    const auto skipPast = [&](const char* closing) {
+        const std::size_t length = std::strlen(closing);
+        while (at + length <= size) {
+            if (std::memcmp(data + at, closing, length) == 0) {
+                at += length;
+                return true;
+            }
+            ++at;
+        }
+        at = size;
+        return false;
+    };
+    const auto startsWith = [&](const char* text) {
+        const std::size_t length = std::strlen(text);
+        return size - at >= length && std::memcmp(data + at, text, length) == 0;
+    };
+    while (at < size) {
+        if (data[at] != '<') {
+            ++at;
+            continue;
+        }
+        if (startsWith("<!--")) {
+            skipPast("-->");
+        } else if (startsWith("<![CDATA[")) {
+            skipPast("]]>");
+        } else if (startsWith("<?")) {
+            skipPast("?>");
+        } else if (startsWith("<!")) {
+            skipPast(">");
+        } else if (startsWith("</")) {
+            skipPast(">");
+            if (depth > 0)
+                --depth;
+        } else {
+            // An opening tag, up to its '>' outside quoted attribute values; "/>" closes it at once.
+            ++at;
+            char quote = 0;
+            char previous = 0;
+            while (at < size && (quote || data[at] != '>')) {
+                if (quote && data[at] == quote)
+                    quote = 0;
+                else if (!quote && (data[at] == '"' || data[at] == '\''))
+                    quote = data[at];
+                previous = data[at];
+                ++at;
+            }
+            ++at;
+            if (previous != '/')
+                deepest = std::max(deepest, ++depth);
+        }
+    }
+    return deepest;
+}
+
+std::size_t xmlNestingDepthOfFile(const std::string& path)
+{
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return 0;
+    std::ifstream file(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return xmlNestingDepth(text.data(), text.size());
+}
+
 MeshStorage* MeshStorage::getInstance()
 {
     static MeshStorage* instance = nullptr;
@@ -74,7 +212,7 @@ MeshStorage* MeshStorage::getInstance()
         if (GameState::getInstance()->loadBinaries)
             instance->loadMeshBinaries();
         else
-            instance->loadMeshes(instance->meshFolder + "level.dae");
+            instance->loadMeshes(instance->meshFolder + "level.dae", levelMeshNames());
     }
     return instance;
 }
@@ -92,34 +230,102 @@ MeshInfo MeshStorage::getMesh(const std::string& name) const
     return found->second;
 }
 
-void MeshStorage::loadMeshes(const std::string& path)
+void MeshStorage::loadMeshes(const std::string& path, const std::vector<std::string>& requiredMeshes)
 {
     std::cout << "------LOADING MESHES------" << std::endl;
+    // The import library walks a COLLADA file's nesting recursively, so a file nested deeper than
+    // any level needs is refused before the library parses it.
+    const std::size_t depth = xmlNestingDepthOfFile(path);
+    if (depth > maxLevelNesting) {
+        fatalError("level: " + path + ": elements nested " + std::to_string(depth) + " deep, expected at most " +
+                   std::to_string(maxLevelNesting));
+    }
     scene = importer.ReadFile(path, importFlags);
-    if (!scene || !scene->mRootNode)
-        fatalError("Error when loading models, maybe the file " + path + " does not exist or is unreadable.");
-    processNode(scene->mRootNode);
+    if (!scene || !scene->mRootNode) {
+        std::cout << "Error when loading models, maybe the file " << path << " does not exist or is unreadable."
+                  << std::endl;
+        fatalError(importer.GetErrorString());
+    }
+    // Nothing is written until the whole level has been converted and found complete.
+    levelPath = path;
+    const std::string problem = convertScene(requiredMeshes);
+    if (!problem.empty())
+        fatalError(problem);
+    writeMeshCache();
     std::cout << "------" << meshCount << " MESHES LOADED------" << std::endl;
 }
 
-void MeshStorage::processNode(const aiNode* node)
+std::string MeshStorage::convertScene(const std::vector<std::string>& requiredMeshes)
 {
-    for (unsigned int i = 0; i < node->mNumMeshes; ++i) {
-        processMesh(scene->mMeshes[node->mMeshes[i]], node);
-        ++meshCount;
+    // An incomplete scene holds the import library's placeholders instead of the level.
+    if (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)
+        return levelLine("the import library found no complete scene in it");
+    std::string problem = processNode(scene->mRootNode, 0);
+    if (!problem.empty())
+        return problem;
+    for (const std::string& name : requiredMeshes) {
+        if (meshes.count(name) == 0)
+            return levelLine("no mesh " + name + ", which the game needs");
     }
-    for (unsigned int i = 0; i < node->mNumChildren; ++i)
-        processNode(node->mChildren[i]);
+    return {};
 }
 
-void MeshStorage::processMesh(const aiMesh* mesh, const aiNode* node)
+std::string MeshStorage::processNode(const aiNode* node, std::size_t depth)
+{
+    if (depth > maxLevelNesting)
+        return levelLine("nodes nested deeper than " + std::to_string(maxLevelNesting));
+    for (unsigned int i = 0; i < node->mNumMeshes; ++i) {
+        if (node->mMeshes[i] >= scene->mNumMeshes)
+            return levelLine("node " + printableName(node->mName.C_Str()) + " refers to a mesh that does not exist");
+        const aiMesh* mesh = scene->mMeshes[node->mMeshes[i]];
+        // The import turns a zero-area triangle into a line and splits the lines and points off
+        // into meshes of their own under the same node; they must not replace its triangles.
+        if (!(mesh->mPrimitiveTypes & aiPrimitiveType_TRIANGLE)) {
+            std::cout << levelLine("node " + printableName(node->mName.C_Str()) + ": a mesh of points or lines is skipped")
+                      << std::endl;
+            continue;
+        }
+        const std::string problem = processMesh(mesh, node);
+        if (!problem.empty())
+            return problem;
+        ++meshCount;
+    }
+    for (unsigned int i = 0; i < node->mNumChildren; ++i) {
+        const std::string problem = processNode(node->mChildren[i], depth + 1);
+        if (!problem.empty())
+            return problem;
+    }
+    return {};
+}
+
+std::string MeshStorage::processMesh(const aiMesh* mesh, const aiNode* node)
 {
     const std::string name = node->mName.C_Str();
+    // The name becomes the cache file's name: it must stay inside the cache folder.
+    const std::string nameProblem = cacheNameProblem(name);
+    if (!nameProblem.empty())
+        return levelLine("node " + printableName(name) + ": " + nameProblem);
     std::cout << name << ", mesh number " << meshCount << std::endl;
     const std::uint32_t n = mesh->mNumVertices;
     const std::uint32_t m = 3 * mesh->mNumFaces;
     std::cout << "Number of vertices: " << n << std::endl;
     std::cout << "Number of indices: " << m << std::endl;
+
+    // Every face is checked before anything is allocated from the counts.
+    for (unsigned int f = 0; f < mesh->mNumFaces; ++f) {
+        const aiFace& face = mesh->mFaces[f];
+        // The triangulation leaves points and lines alone; such a face would leave indices unset.
+        if (face.mNumIndices != 3) {
+            return "Mesh " + name + ": face " + std::to_string(f) + " has " + std::to_string(face.mNumIndices) +
+                   " indices, expected 3";
+        }
+        for (int k = 0; k < 3; ++k) {
+            if (face.mIndices[k] >= n) {
+                return "Mesh " + name + ": face " + std::to_string(f) + " has index " + std::to_string(face.mIndices[k]) +
+                       ", expected below " + std::to_string(n);
+            }
+        }
+    }
 
     // Zero-filled: an attribute the mesh lacks reads as zeros, never as stale memory, both on the
     // GPU and in the cache file.
@@ -158,14 +364,8 @@ void MeshStorage::processMesh(const aiMesh* mesh, const aiNode* node)
     }
 
     for (unsigned int f = 0; f < mesh->mNumFaces; ++f) {
-        const aiFace& face = mesh->mFaces[f];
-        // The triangulation leaves points and lines alone; such a face would leave indices unset.
-        if (face.mNumIndices != 3) {
-            fatalError("Mesh " + name + ": face " + std::to_string(f) + " has " + std::to_string(face.mNumIndices) +
-                       " indices, expected 3");
-        }
         for (int k = 0; k < 3; ++k)
-            indices[3 * f + k] = face.mIndices[k];
+            indices[3 * f + k] = mesh->mFaces[f].mIndices[k];
     }
 
     // Assimp's matrix is row-major (a1..a4 is the first row); glm's element [c][r] is column c, row r.
@@ -178,23 +378,85 @@ void MeshStorage::processMesh(const aiMesh* mesh, const aiNode* node)
     // Without normals the sums are all zero, so every vertex gets (0, 0, 0).
     interpolateNormals(positions, normals, n, interpolatedNormals);
 
+    // The cache file is written with all the others once the whole level is converted; a later
+    // mesh of the same name replaces this one there as well.
     meshes.insert_or_assign(name, meshInfo);
-    writeProtoBinary(meshInfo);
+    std::cout << "create protoBinary" << std::endl;
     std::cout << "---" << std::endl;
+    return {};
+}
+
+std::string MeshStorage::levelLine(const std::string& problem) const
+{
+    return "level: " + levelPath + ": " + problem;
 }
 
 void MeshStorage::writeProtoBinary(const MeshInfo& meshInfo) const
 {
     std::cout << "create protoBinary" << std::endl;
-    const proto::MeshInfoProto message = meshInfoToProto(meshInfo);
-    const std::string path = meshFolder + "protoBinaries/" + meshInfo.name + ".txt";
+    writeCacheFiles({&meshInfo});
+}
+
+void MeshStorage::writeMeshCache() const
+{
+    std::vector<const MeshInfo*> files;
+    for (const auto& [name, mesh] : meshes)
+        files.push_back(&mesh);
+    writeCacheFiles(files);
+}
+
+void MeshStorage::writeCacheFiles(const std::vector<const MeshInfo*>& files) const
+{
     // The cache folder is part of the data folder and is never created here.
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file || !message.SerializeToOstream(&file))
-        fatalError("Error serializing the proto binary output!");
-    file.close();
-    if (file.fail())
-        fatalError("Error serializing the proto binary output!");
+    const std::string folder = meshFolder + "protoBinaries/";
+    std::vector<std::string> targets;
+    for (const MeshInfo* mesh : files) {
+        const std::string problem = cacheNameProblem(mesh->name);
+        if (!problem.empty()) {
+            std::cout << "Error serializing the proto binary output!" << std::endl;
+            fatalError("mesh cache: " + folder + ": mesh " + printableName(mesh->name) + ": " + problem);
+        }
+        targets.push_back(folder + mesh->name + ".txt");
+    }
+    std::vector<std::string> temporaries;
+    const auto fail = [&](const std::string& path, const std::string& cause) {
+        for (const std::string& temporary : temporaries)
+            std::remove(temporary.c_str());
+        std::cout << "Error serializing the proto binary output!" << std::endl;
+        fatalError("mesh cache: " + path + ": " + cause);
+    };
+
+    // Every file goes to a temporary beside its final name first, written out to the disk...
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        struct stat status {};
+        if (stat(targets[i].c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+            fail(targets[i], "not a regular file");
+        std::string bytes;
+        if (!meshInfoToProto(*files[i]).SerializeToString(&bytes))
+            fail(targets[i], "the mesh cannot be serialised");
+        std::string temporary = targets[i] + ".XXXXXX";
+        const int fd = mkstemp(temporary.data());
+        if (fd < 0)
+            fail(targets[i], std::strerror(errno));
+        temporaries.push_back(temporary);
+        const std::string cause = writeAndSync(fd, bytes);
+        if (close(fd) != 0 && cause.empty())
+            fail(temporary, std::strerror(errno));
+        if (!cause.empty())
+            fail(temporary, cause);
+        // mkstemp makes the file readable by its owner alone; a cache file is an ordinary data file.
+        const mode_t mask = umask(0);
+        umask(mask);
+        chmod(temporary.c_str(), 0666 & ~mask);
+    }
+    // ...and only when all of them are there do they replace the old files, one rename each.
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (std::rename(temporaries[i].c_str(), targets[i].c_str()) != 0) {
+            const std::string cause = std::strerror(errno);
+            temporaries.erase(temporaries.begin(), temporaries.begin() + static_cast<std::ptrdiff_t>(i));
+            fail(targets[i], cause);
+        }
+    }
 }
 
 void MeshStorage::loadMeshBinaries()
@@ -208,11 +470,17 @@ void MeshStorage::loadMeshBinaries()
 void MeshStorage::readProtoBinary(const std::string& path)
 {
     std::cout << path << std::endl;
-    std::ifstream file(path, std::ios::binary);
+    // Only a regular file is read: a FIFO in its place would block and a device never end.
+    struct stat status {};
+    std::ifstream file;
+    if (stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode))
+        file.open(path, std::ios::binary);
     MeshInfo meshInfo;
-    // A missing count is reported by the game's own message alone, like any other bad file.
-    if (!file || !readMeshCache(file, meshInfo))
+    std::string problem = "cannot be opened";
+    if (!file.is_open() || !readMeshCache(file, meshInfo, problem)) {
+        std::cout << "mesh cache: " << path << ": " << problem << std::endl;
         fatalError("Error reading the proto binary!");
+    }
     meshes.insert_or_assign(meshInfo.name, meshInfo);
     ++meshCount;
 }

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 // Every mesh of the level by name. The game's one instance fills itself on the first
 // getInstance(), by importing "level.dae" (writing a cache file per mesh) or, with the setting
@@ -27,11 +28,20 @@ public:
     // A copy of the mesh stored under the name, sharing its arrays; a missing name ends the game.
     MeshInfo getMesh(const std::string& name) const;
 
-    // the import path: loadMeshes -> processNode -> processMesh -> writeProtoBinary
-    // Imports a COLLADA file, converting and caching every mesh of every node.
-    void loadMeshes(const std::string& path);
+    // the import path: loadMeshes -> convertScene -> processNode -> processMesh, then writeMeshCache
+    // Imports a COLLADA file, converting every mesh of every node, and only when the whole level
+    // converted (holding every mesh named in requiredMeshes) replaces the cache files of its meshes
+    // at once. Any problem ends the game with the old cache untouched.
+    void loadMeshes(const std::string& path, const std::vector<std::string>& requiredMeshes = {});
+    // Converts the imported `scene` into `meshes` (counting meshCount), writing nothing. Empty when
+    // the level is usable; otherwise the one line that says what is wrong with it.
+    std::string convertScene(const std::vector<std::string>& requiredMeshes);
     // Writes the mesh to "<meshFolder>protoBinaries/<name>.txt"; a failed write ends the game.
     void writeProtoBinary(const MeshInfo& meshInfo) const;
+    // Writes the cache file of every stored mesh: each to a temporary file beside its final name,
+    // written out to the disk, then all renamed into place. A failure removes the temporaries and
+    // ends the game before any old file is replaced.
+    void writeMeshCache() const;
 
     // the cache path: loadMeshBinaries -> readProtoBinary
     // Reads the fourteen cache files the level is built from, in a fixed order.
@@ -49,9 +59,34 @@ public:
 private:
     MeshStorage() = default;
 
-    void processNode(const aiNode* node);
-    void processMesh(const aiMesh* mesh, const aiNode* node);
+    // Each gives an empty string, or the line that stops the import.
+    std::string processNode(const aiNode* node, std::size_t depth);
+    std::string processMesh(const aiMesh* mesh, const aiNode* node);
+    std::string levelLine(const std::string& problem) const;
+    void writeCacheFiles(const std::vector<const MeshInfo*>& files) const;
+
+    std::string levelPath; // the level being imported, for its messages
 };
+
+// The fourteen meshes the game builds its level from, in the order the cache path reads them.
+const std::vector<std::string>& levelMeshNames();
+
+// A mesh's name becomes its cache file's name. Empty when it is a plain file name; otherwise why
+// not: empty, "." or "..", or holding a slash, a backslash or a control character.
+std::string cacheNameProblem(const std::string& name);
+
+// The name in double quotes, with control characters, quotes and backslashes as \xNN, so that a
+// message naming it stays one line.
+std::string printableName(const std::string& name);
+
+// No level needs more nesting than this; the import library's recursion and ours stay shallow.
+constexpr std::size_t maxLevelNesting = 256;
+
+// The deepest nesting of XML elements in the text (comments, CDATA, processing instructions and
+// declarations skipped; a self-closing element counts as nothing). Linear, recursion-free.
+std::size_t xmlNestingDepth(const char* data, std::size_t size);
+// The same for a file; 0 when it is not a regular file that can be read.
+std::size_t xmlNestingDepthOfFile(const std::string& path);
 
 // Fills outInterpolatedNormals (3 floats per vertex) with the normalised sum of the normals of all
 // vertices whose positions compare equal as floats (so 0 and -0 are the same coordinate, while a

@@ -1,6 +1,7 @@
 # Sources of the assets subsystem: shader and texture loading, the mesh cache and the mesh storage.
 list(APPEND QUORVEL_SOURCES
     sourcefiles/assets/AssetLoader.cpp
+    sourcefiles/assets/ImageHeader.cpp
     sourcefiles/assets/MeshInfo.cpp
     sourcefiles/assets/MeshCache.cpp
     sourcefiles/assets/MeshStorage.cpp

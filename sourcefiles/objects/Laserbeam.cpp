@@ -20,8 +20,7 @@ void Laserbeam::init()
     refreshMatrices();
     createBuffers();
     // The body stays in the world while the beam is off; hitCube ignores it then.
-    createTrapBody(GameLogic::getInstance()->createTriangleMeshShape(static_cast<int>(mesh.indexCount),
-                                                                     mesh.positions, mesh.indices));
+    createTrapBody(createMeshShape());
 }
 
 void Laserbeam::update(double /*frameTime*/)

@@ -228,3 +228,11 @@ void MeshObject::boundingSphereFromBody(glm::vec3& outCentre, float& outRadius)
     outCentre = glm::vec3(centre.x(), centre.y(), centre.z()) + glm::vec3(model[3]);
     outRadius = radius;
 }
+
+btCollisionShape* MeshObject::createMeshShape() const
+{
+    if (mesh.indexCount < 3)
+        fatalError("physics: mesh " + mesh.name + ": no triangles, expected at least one for its collision shape");
+    return GameLogic::getInstance()->createTriangleMeshShape(static_cast<int>(mesh.indexCount), mesh.positions,
+                                                             mesh.indices);
+}

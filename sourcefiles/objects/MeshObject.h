@@ -64,6 +64,9 @@ protected:
     // Returns the body (also stored in rigidBody).
     btRigidBody* createRigidBody(btCollisionShape* shape, float mass, int group, int mask,
                                  float friction = 0.5f, float restitution = 0.0f);
+    // A triangle-mesh collision shape of the object's own mesh. A mesh without a single triangle
+    // cannot give one (the physics library would crash building its tree): that ends the game.
+    btCollisionShape* createMeshShape() const;
     // The bounding sphere of the body's shape, moved by model's translation.
     void boundingSphereFromBody(glm::vec3& outCentre, float& outRadius);
 };

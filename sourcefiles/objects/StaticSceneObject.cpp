@@ -1,7 +1,6 @@
 // A level piece that never moves: drawn, and a static body shaped like its own mesh.
 #include "StaticSceneObject.h"
 
-#include "GameLogic.h"
 #include "GameState.h"
 
 StaticSceneObject::~StaticSceneObject()
@@ -52,6 +51,5 @@ void StaticSceneObject::getBoundingSphere(glm::vec3& outCentre, float& outRadius
 
 btCollisionShape* StaticSceneObject::createCollisionShape()
 {
-    return GameLogic::getInstance()->createTriangleMeshShape(static_cast<int>(mesh.indexCount), mesh.positions,
-                                                             mesh.indices);
+    return createMeshShape();
 }

@@ -13,8 +13,14 @@
 #include <limits>
 #include <fstream>
 #include <iostream>
+#include <sstream>
+
+#include <sys/stat.h>
 
 namespace {
+
+// A settings file is a few lines; no more than this is read of it.
+constexpr std::size_t maxConfigBytes = 64 * 1024;
 
 enum class ValueKind { Integer, Boolean, Text };
 
@@ -45,13 +51,37 @@ void loadConfig(const std::string& path)
     // The game state (and with it the physics world) comes into being here, file or no file.
     GameState::getInstance();
     std::cout << "------LOAD CONFIG------" << std::endl;
-    std::ifstream file(path);
+    // Only a regular file is read, and only its beginning: a folder, a FIFO or a device in its
+    // place would fail, block or never end, and counts as missing.
+    struct stat status {};
+    std::ifstream file;
+    if (stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode))
+        file.open(path);
     if (!file.is_open()) {
         // The game still starts, windowed at 1280 x 720 with the mesh cache.
         std::cout << "config: " << path << ": cannot be opened, using the default settings" << std::endl;
         return;
     }
-    loadConfig(file);
+    std::string text(maxConfigBytes, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(file.gcount()));
+    std::istringstream lines(text);
+    loadConfig(lines);
+}
+
+std::string windowSizeProblem(int width, int height, int largest)
+{
+    const struct {
+        const char* key;
+        int value;
+    } sides[] = {{"width", width}, {"height", height}};
+    for (const auto& side : sides) {
+        if (side.value < minWindowSide || side.value > largest) {
+            return std::string("config: ") + configFilePath + ": " + side.key + "=" + std::to_string(side.value) +
+                   " is out of range, expected " + std::to_string(minWindowSide) + " to " + std::to_string(largest);
+        }
+    }
+    return {};
 }
 
 void loadConfig(std::istream& input)

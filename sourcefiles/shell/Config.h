@@ -17,3 +17,13 @@ void loadConfig(const std::string& path);
 // The setting lines of an opened settings file, up to its end: sets and echoes each setting found
 // (the file versions print the banner first). Never fails: a line without a setting is skipped.
 void loadConfig(std::istream& input);
+
+// The window sizes the game can draw. The glow's quarter-size targets need at least one pixel on
+// each side; beyond the upper bound every frame costs seconds and gigabytes even where OpenGL
+// allows it.
+constexpr int minWindowSide = 4;
+constexpr int maxWindowSide = 8192;
+
+// Empty when both sides lie in [minWindowSide, largest]; otherwise one line naming the setting and
+// the range that works: "config: Quorvel/config.txt: width=-5 is out of range, expected 4 to 8192".
+std::string windowSizeProblem(int width, int height, int largest);

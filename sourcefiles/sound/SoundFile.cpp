@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iostream>
 
 namespace {
 
@@ -65,6 +66,18 @@ std::size_t bytesLeft(std::FILE* file)
     if (fstat(fileno(file), &status) != 0 || position < 0 || status.st_size < position)
         return 0;
     return static_cast<std::size_t>(status.st_size - position);
+}
+
+// What a failed header check found wrong, for the line naming the file before the fixed message.
+std::string misplacedTagOf(const std::string& error)
+{
+    if (error == "No RIFF")
+        return "expected \"RIFF\" at byte 0";
+    if (error == "Not a WAVE file!")
+        return "expected \"WAVE\" at byte 8";
+    if (error == "not ftm")
+        return "expected \"fmt \" at byte 12";
+    return "expected \"data\" at byte 36, right after a 16-byte fmt chunk";
 }
 
 } // namespace
@@ -140,8 +153,10 @@ SoundFile::SoundFile(const std::string& filename, bool loop, ALCdevice* device, 
     const std::size_t headerRead = std::fread(headerBytes, 1, sizeof headerBytes, file);
     WavHeader header;
     std::string error;
-    if (!parseWavHeader(headerBytes, headerRead, header, error))
+    if (!parseWavHeader(headerBytes, headerRead, header, error)) {
+        std::cout << "sound: " << filename << ": " << misplacedTagOf(error) << std::endl;
         fail(error);
+    }
 
     // A truncated file keeps the samples it has; zero-filled first, then trimmed to what was read.
     data.resize(wavSampleBytes(header, bytesLeft(file)));
@@ -149,17 +164,27 @@ SoundFile::SoundFile(const std::string& filename, bool loop, ALCdevice* device, 
 
     alGenBuffers(1, &buffer);
     alGenSources(1, &source);
-    if (alGetError() != AL_NO_ERROR)
+    if (alGetError() != AL_NO_ERROR) {
+        std::cout << "sound: " << filename << ": OpenAL cannot make a buffer and a source for it" << std::endl;
         fail("Error during buffer/source generation");
+    }
 
     const ALenum format = wavBufferFormat(header);
-    if (format == 0)
+    if (format == 0) {
+        if (header.bitsPerSample != 8 && header.bitsPerSample != 16)
+            std::cout << "sound: " << filename << ": expected 8 or 16 bits, found " << header.bitsPerSample << std::endl;
+        else
+            std::cout << "sound: " << filename << ": expected 1 or 2 channels, found " << header.channels << std::endl;
         fail("Wrong BitPerSample");
+    }
 
-    alBufferData(buffer, format, data.data(), static_cast<ALsizei>(wholeFrameBytes(header, data.size())),
-                 static_cast<ALsizei>(header.sampleRate));
-    if (alGetError() != AL_NO_ERROR)
+    const std::size_t sampleBytes = wholeFrameBytes(header, data.size());
+    alBufferData(buffer, format, data.data(), static_cast<ALsizei>(sampleBytes), static_cast<ALsizei>(header.sampleRate));
+    if (alGetError() != AL_NO_ERROR) {
+        std::cout << "sound: " << filename << ": OpenAL refuses " << sampleBytes << " bytes of samples at "
+                  << header.sampleRate << " Hz" << std::endl;
         fail("Couldn't load al buffer");
+    }
 
     alListenerfv(AL_POSITION, ListenerPos);
     alListenerfv(AL_VELOCITY, ListenerVel);

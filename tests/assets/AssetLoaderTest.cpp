@@ -7,6 +7,10 @@
 #include <gmock/gmock.h>
 
 #include <fcntl.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <unistd.h>
@@ -128,6 +132,57 @@ std::string ddsFile(const char* fourCC, std::uint32_t width, std::uint32_t heigh
     return "DDS " + header + data;
 }
 
+std::string bigEndian32(std::uint32_t value)
+{
+    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+            static_cast<char>(value)};
+}
+
+// One PNG chunk: length, type, data and the CRC over type and data.
+std::string pngChunk(const std::string& type, const std::string& data)
+{
+    const std::string typed = type + data;
+    const auto crc = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size())));
+    return bigEndian32(static_cast<std::uint32_t>(data.size())) + typed + bigEndian32(crc);
+}
+
+const std::string pngSignature("\x89PNG\r\n\x1A\n", 8);
+
+// A PNG's signature and IHDR chunk claiming an 8-bit RGB image of this size, and nothing more.
+std::string pngHeaderOnly(std::uint32_t width, std::uint32_t height)
+{
+    return pngSignature + pngChunk("IHDR", bigEndian32(width) + bigEndian32(height) + std::string("\x08\x02\x00\x00\x00", 5));
+}
+
+// An 8-bit palette PNG: palette as red, green, blue triples; one index per pixel, rows top first.
+std::string palettePng(const std::vector<unsigned char>& palette, const std::vector<unsigned char>& indices,
+                       std::uint32_t width, std::uint32_t height)
+{
+    std::string rows;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        rows += '\0'; // no filter
+        rows.append(reinterpret_cast<const char*>(indices.data()) + y * width, width);
+    }
+    uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
+    std::string packed(packedSize, '\0');
+    compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(rows.data()),
+             static_cast<uLong>(rows.size()));
+    packed.resize(packedSize);
+    return pngSignature +
+           pngChunk("IHDR", bigEndian32(width) + bigEndian32(height) + std::string("\x08\x03\x00\x00\x00", 5)) +
+           pngChunk("PLTE", std::string(palette.begin(), palette.end())) + pngChunk("IDAT", packed) + pngChunk("IEND", "");
+}
+
+// A JPEG's start and baseline frame header claiming a 3-component image of this size, then its end.
+std::string jpegHeaderOnly(std::uint16_t width, std::uint16_t height)
+{
+    std::string frame("\xFF\xD8\xFF\xC0\x00\x11\x08", 7);
+    frame += {static_cast<char>(height >> 8), static_cast<char>(height), static_cast<char>(width >> 8), static_cast<char>(width)};
+    frame += std::string("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01\xFF\xD9", 12);
+    return frame;
+}
+
 // Runs the function with standard input from /dev/null, as under a script, and restores it.
 void withoutTerminal(const std::function<void()>& function)
 {
@@ -181,6 +236,13 @@ TEST_F(AssetLoaderTest, ShaderFailuresEndTheGame)
     const std::vector<Row> rows = {
         {"missing file", [](const AssetLoader& l) { l.loadShader(GL_VERTEX_SHADER, "depthmap.vert"); },
          "\nFailed to open shader: depthmap\\.vert\n"},
+        // A folder opens as a stream, but reading it throws: it must count as missing.
+        {"folder in place of the file",
+         [](const AssetLoader& l) {
+             std::filesystem::create_directories(shaderFolder + "folder.vert");
+             l.loadShader(GL_VERTEX_SHADER, "folder.vert");
+         },
+         "\nFailed to open shader: folder\\.vert\n"},
         {"missing fragment file of a program",
          [](const AssetLoader& l) { l.createProgram("plain.vert", "depthmap.frag"); },
          "\nFailed to open shader: depthmap\\.frag\n"},
@@ -246,22 +308,86 @@ TEST_F(AssetLoaderTest, LoadsImagesAs2DAnd1DTextures)
     EXPECT_EQ(texels, std::vector<unsigned char>(pixels.begin() + 12, pixels.end()));
 }
 
-// A texture that cannot be loaded is reported on the console and the game goes on with DevIL's
-// checker pattern in its place: a visible stand-in, and no OpenGL error for the frame loop.
-TEST_F(AssetLoaderTest, MissingTextureIsReportedAndReplacedByAPattern)
+// A texture that cannot be loaded is reported on the console, naming the file, and the game goes
+// on with DevIL's checker pattern in its place: a visible stand-in, and no OpenGL error for the
+// frame loop. A size in the file's header that the image library would overflow on, or that no
+// texture can hold, is refused before the library sees the file.
+TEST_F(AssetLoaderTest, BadTextureIsNamedAndReplacedByAPattern)
 {
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    const std::string most = std::to_string(largest);
+    const std::vector<unsigned char> pixels(4 * 2 * 3, 128);
+    writeImage(textureFolder + "whole.png", IL_PNG, 4, 2, pixels);
+    const std::string whole = testsupport::readFile(textureFolder + "whole.png");
+    const std::string devilCouldNotOpen = "After load image - Devil Error: " + std::to_string(IL_COULD_NOT_OPEN_FILE) + ", \n";
+    struct Row {
+        const char* label;
+        std::string contents;  // empty: no file; "/": a folder in its place
+        std::string expected;  // the whole output, or its start when it ends in DevIL's own line
+    };
+    const std::vector<Row> rows = {
+        {"missing file", "", "cannot be opened\n" + devilCouldNotOpen},
+        {"folder", "/", "not a regular file\n"},
+        {"not an image", "just some text", "not a PNG or JPEG image\n"},
+        {"PNG without its header", whole.substr(0, 12), "PNG without its IHDR header\n"},
+        // The image library sizes its buffer in 32 bits: 65536 x 21846 x 3 wraps to 131072 bytes.
+        {"PNG of 65536 x 21846", pngHeaderOnly(65536, 21846), "65536 x 21846 pixels, expected at most " + most + " on a side\n"},
+        {"PNG of 0 x 5", pngHeaderOnly(0, 5), "0 x 5 pixels, expected at least 1 on a side\n"},
+        {"PNG within the side limit but of too many pixels", pngHeaderOnly(largest, largest),
+         most + " x " + most + " pixels, expected at most 67108864 pixels in all\n"},
+        {"JPEG of 60000 x 60000", jpegHeaderOnly(60000, 60000), "60000 x 60000 pixels, expected at most " + most + " on a side\n"},
+        {"JPEG without a frame header", std::string("\xFF\xD8\xFF\xDA\x00\x02", 6), "JPEG without a frame header before its image data\n"},
+        {"PNG cut short after its header", whole.substr(0, 40), "cannot be decoded\nAfter load image - Devil Error: "},
+    };
+    for (const bool oneDimensional : {false, true}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.label) + (oneDimensional ? ", 1D" : ", 2D"));
+            const std::string path = textureFolder + "bad.png";
+            std::filesystem::remove_all(path);
+            if (row.contents == "/")
+                std::filesystem::create_directories(path);
+            else if (!row.contents.empty())
+                testsupport::writeFile(path, row.contents);
+            GLuint texture = 0;
+            glGenTextures(1, &texture);
+            testing::internal::CaptureStdout();
+            if (oneDimensional)
+                loader.loadTexture1D(texture, "bad.png");
+            else
+                loader.loadTexture2D(texture, "bad.png");
+            const std::string output = testing::internal::GetCapturedStdout();
+            const std::string expected = "texture: " + path + ": " + row.expected;
+            EXPECT_EQ(output.substr(0, expected.size()), expected) << output;
+            EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), std::count(expected.begin(), expected.end(), '\n') +
+                                                                           (expected.back() == '\n' ? 0 : 1))
+                << output;
+            EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+            const GLenum target = oneDimensional ? GL_TEXTURE_1D : GL_TEXTURE_2D;
+            glBindTexture(target, texture);
+            EXPECT_GT(levelParameter(target, 0, GL_TEXTURE_WIDTH), 1) << "the checker pattern stands in";
+        }
+    }
+}
+
+// A palette image reaches OpenGL as RGBA, which it can take: the texture is the image's own
+// colours and no OpenGL error is left for the frame loop.
+TEST_F(AssetLoaderTest, PaletteImageIsConvertedToRGBA)
+{
+    // 2 x 1 pixels: palette entry 1 (red), then entry 0 (blue).
+    testsupport::writeFile(textureFolder + "palette.png", palettePng({0, 0, 255, 255, 0, 0}, {1, 0}, 2, 1));
     GLuint textures[2] = {};
     glGenTextures(2, textures);
     testing::internal::CaptureStdout();
-    loader.loadTexture2D(textures[0], "nowhere.jpg");
-    loader.loadTexture1D(textures[1], "nowhere.png");
-    const std::string couldNotOpen = "After load image - Devil Error: " + std::to_string(IL_COULD_NOT_OPEN_FILE) + ", \n";
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), couldNotOpen + couldNotOpen);
+    loader.loadTexture2D(textures[0], "palette.png");
+    loader.loadTexture1D(textures[1], "palette.png");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    glBindTexture(GL_TEXTURE_2D, textures[0]);
-    EXPECT_GT(levelParameter(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH), 1);
     glBindTexture(GL_TEXTURE_1D, textures[1]);
-    EXPECT_GT(levelParameter(GL_TEXTURE_1D, 0, GL_TEXTURE_WIDTH), 1);
+    std::vector<unsigned char> texels(8, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_1D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    EXPECT_EQ(texels, (std::vector<unsigned char>{255, 0, 0, 255, 0, 0, 255, 255}));
 }
 
 // Compressed DDS levels are uploaded down to 1 x 1, each level smaller than a block still taking a

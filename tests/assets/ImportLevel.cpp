@@ -21,6 +21,6 @@ int main()
         if (entry.is_regular_file() && entry.path().extension() == ".txt")
             fs::remove(entry.path());
     }
-    storage->loadMeshes(storage->meshFolder + "level.dae");
+    storage->loadMeshes(storage->meshFolder + "level.dae", levelMeshNames());
     return 0;
 }

@@ -17,9 +17,6 @@ namespace {
 
 const std::string levelPath = "Quorvel/Meshfiles/level.dae";
 const std::string cacheFolder = "Quorvel/Meshfiles/protoBinaries/";
-const std::vector<std::string> levelMeshNames = {"Cow",        "Cylinder", "Ground", "Laser1", "Laserbeam1",
-                                                 "FlameThrower", "Platform", "Platform2", "Blue", "Red",
-                                                 "Green",      "Yellow",   "TestObject", "Wall"};
 
 // Half the edge of a player cube's physics box.
 constexpr float cubeHalfExtent = 0.605f;
@@ -33,7 +30,7 @@ bool levelExists()
 std::unique_ptr<MeshStorage> readCommittedCache()
 {
     testsupport::useRepositoryDataFolder();
-    for (const std::string& name : levelMeshNames) {
+    for (const std::string& name : levelMeshNames()) {
         if (!fs::exists(cacheFolder + name + ".txt")) {
             ADD_FAILURE() << cacheFolder << name << ".txt is missing; regenerate the cache with quorvel_import_level";
             return nullptr;
@@ -87,7 +84,7 @@ TEST(Level, CommittedCacheHoldsTheFourteenMeshes)
     const auto storage = readCommittedCache();
     ASSERT_TRUE(storage);
     EXPECT_EQ(storage->meshCount, 14);
-    for (const std::string& name : levelMeshNames) {
+    for (const std::string& name : levelMeshNames()) {
         SCOPED_TRACE(name);
         ASSERT_EQ(storage->meshes.count(name), 1u);
         const MeshInfo mesh = storage->getMesh(name);

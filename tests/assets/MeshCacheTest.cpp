@@ -6,7 +6,10 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include <sys/resource.h>
+
 #include <cfloat>
+#include <csignal>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -109,6 +112,15 @@ proto::MeshInfoProto triangleMessage()
     return message;
 }
 
+// Makes every write of a file beyond `bytes` fail with "File too large" instead of raising a
+// signal: a full disk, for the process that calls it.
+void limitFileSize(rlim_t bytes)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit = {bytes, bytes};
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
 } // namespace
 
 // The file layout other tools and older caches depend on: unpacked repeated fields in field-number
@@ -134,9 +146,6 @@ TEST(MeshCache, WritesTheExactBytesOfTheFormat)
         // A mesh without vertices: name, both counts and the matrix only.
         {"zero vertices", makeMesh("Empty", {}, {}, {}, {}, {}, {}, matrix),
          std::string("\x0A\x05" "Empty\x10\x00\x18\x00", 11) + fixed('\x55', matrixValues(matrix))},
-        // An empty name is written all the same (and so is not read back as "Nonplayer").
-        {"empty name", makeMesh("", {}, {}, {}, {}, {}, {}, matrix),
-         std::string("\x0A\x00\x10\x00\x18\x00", 6) + fixed('\x55', matrixValues(matrix))},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
@@ -244,6 +253,7 @@ TEST(MeshCache, RejectsMalformedFiles)
     struct Row {
         const char* label;
         std::function<std::string()> contents;  // nullptr: no file at all
+        const char* problem;                    // the line naming the file says this
     };
     auto edited = [](Edit edit) {
         return [edit] {
@@ -253,22 +263,25 @@ TEST(MeshCache, RejectsMalformedFiles)
         };
     };
     const std::vector<Row> rows = {
-        {"missing file", nullptr},
-        {"garbage", [] { return std::string("\xFF\xFF\xFF\xFF not a mesh", 15); }},
-        {"empty file", [] { return std::string(); }},
-        {"no vertexCount", edited([](auto& m) { m.clear_vertexcount(); })},
-        {"no indexCount", edited([](auto& m) { m.clear_indexcount(); })},
-        {"positions one short", edited([](auto& m) { m.mutable_positions()->RemoveLast(); })},
-        {"normals one too many", edited([](auto& m) { m.add_normals(0.0f); })},
-        {"interpolatedNormals empty", edited([](auto& m) { m.clear_interpolatednormals(); })},
-        {"colors one short", edited([](auto& m) { m.mutable_colors()->RemoveLast(); })},
-        {"uvs one too many", edited([](auto& m) { m.add_uvs(0.0f); })},
-        {"indices one short", edited([](auto& m) { m.mutable_indices()->RemoveLast(); })},
-        {"indices one too many", edited([](auto& m) { m.add_indices(0); })},
-        {"negative index", edited([](auto& m) { m.set_indices(1, -1); })},
-        {"index equal to vertexCount", edited([](auto& m) { m.set_indices(2, 3); })},
-        {"matrix of 15 values", edited([](auto& m) { m.mutable_modelmatrix()->RemoveLast(); })},
-        {"matrix of 17 values", edited([](auto& m) { m.add_modelmatrix(0.0f); })},
+        {"missing file", nullptr, "cannot be opened"},
+        {"garbage", [] { return std::string("\xFF\xFF\xFF\xFF not a mesh", 15); }, "not a mesh cache message"},
+        {"empty file", [] { return std::string(); }, "no vertex count"},
+        {"no vertexCount", edited([](auto& m) { m.clear_vertexcount(); }), "no vertex count"},
+        {"no indexCount", edited([](auto& m) { m.clear_indexcount(); }), "no index count"},
+        {"positions one short", edited([](auto& m) { m.mutable_positions()->RemoveLast(); }), "positions holds 8 values, expected 9"},
+        {"normals one too many", edited([](auto& m) { m.add_normals(0.0f); }), "normals holds 10 values, expected 9"},
+        {"interpolatedNormals empty", edited([](auto& m) { m.clear_interpolatednormals(); }),
+         "interpolatedNormals holds 0 values, expected 9"},
+        {"colors one short", edited([](auto& m) { m.mutable_colors()->RemoveLast(); }), "colors holds 8 values, expected 9"},
+        {"uvs one too many", edited([](auto& m) { m.add_uvs(0.0f); }), "uvs holds 7 values, expected 6"},
+        {"indices one short", edited([](auto& m) { m.mutable_indices()->RemoveLast(); }), "indices holds 2 values, expected 3"},
+        {"indices one too many", edited([](auto& m) { m.add_indices(0); }), "indices holds 4 values, expected 3"},
+        {"negative index", edited([](auto& m) { m.set_indices(1, -1); }), "index 1 is -1, expected below the vertex count 3"},
+        {"index equal to vertexCount", edited([](auto& m) { m.set_indices(2, 3); }),
+         "index 2 is 3, expected below the vertex count 3"},
+        {"matrix of 15 values", edited([](auto& m) { m.mutable_modelmatrix()->RemoveLast(); }),
+         "modelMatrix holds 15 values, expected 16"},
+        {"matrix of 17 values", edited([](auto& m) { m.add_modelmatrix(0.0f); }), "modelMatrix holds 17 values, expected 16"},
         // Sized from the count, these would ask for tens of gigabytes.
         {"huge vertexCount without data", edited([](auto& m) {
              m.set_vertexcount(0xFFFFFFFFu);
@@ -279,11 +292,19 @@ TEST(MeshCache, RejectsMalformedFiles)
              m.clear_uvs();
              m.clear_indices();
              m.set_indexcount(0);
-         })},
+         }),
+         "positions holds 0 values, expected 12884901885"},
+        // A partial triangle passes every count, then breaks the collision shape built from it.
+        {"index count 2", edited([](auto& m) {
+             m.set_indexcount(2);
+             m.mutable_indices()->RemoveLast();
+         }),
+         "index count 2 is not a multiple of 3"},
         {"huge indexCount without data", edited([](auto& m) {
              m.set_indexcount(0xFFFFFFFFu);
              m.clear_indices();
-         })},
+         }),
+         "indices holds 0 values, expected 4294967295"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
@@ -293,35 +314,55 @@ TEST(MeshCache, RejectsMalformedFiles)
             testsupport::writeFile(path, row.contents());
         const auto before = snapshotFolder(folder.path);
         auto storage = MeshStorage::createEmpty();
-        EXPECT_FATAL(storage->readProtoBinary(path), path + "\nError reading the proto binary!\n");
+        EXPECT_FATAL(storage->readProtoBinary(path),
+                     path + "\nmesh cache: " + path + ": " + row.problem + "\nError reading the proto binary!\n");
         EXPECT_EQ(snapshotFolder(folder.path), before);
     }
 }
 
-// Every way the write can fail ends the game with the same message.
-TEST(MeshCache, WriteFailuresEndTheGame)
+// Every way the write can fail ends the game with the same message, followed by the file and the
+// cause; no temporary file is left behind and nothing outside the cache folder is written.
+TEST(MeshCache, WriteFailuresEndTheGameAndLeaveNoTemporaries)
 {
     ScratchFolder folder;
-    const MeshInfo mesh = makeMesh("Cached", {0, 0, 0}, {0, 0, 1}, {0, 0, 1}, {0, 1, 0}, {0, 0}, {0, 0, 0}, glm::mat4(1.0f));
+    // Larger than the file size allowed on the "full disk" below, which the test's own output is not.
+    const MeshInfo mesh = MeshInfo::allocate("Cached", 400, 3);
     struct Row {
         const char* label;
+        std::string name;
         std::function<void()> prepare;
+        bool diskFull;          // every file write beyond a few bytes fails, as on a full disk
+        std::string cause;      // regular expression for the line after the fixed message
     };
+    const std::string target = cacheFolder + "Cached\\.txt";
     const std::vector<Row> rows = {
         // The writer never creates the cache folder.
-        {"cache folder missing", [] { fs::remove_all(cacheFolder); }},
-        {"target is a folder", [] { fs::create_directories(cacheFolder + "Cached.txt"); }},
-        {"disk full", [] {
-             fs::create_directories(cacheFolder);
-             fs::create_symlink("/dev/full", cacheFolder + "Cached.txt");
-         }},
+        {"cache folder missing", "Cached", [] { fs::remove_all(cacheFolder); }, false,
+         "mesh cache: " + target + ": No such file or directory"},
+        {"target is a folder", "Cached", [] { fs::create_directories(cacheFolder + "Cached.txt"); }, false,
+         "mesh cache: " + target + ": not a regular file"},
+        {"disk full", "Cached", [] {}, true, "mesh cache: " + target + "\\.......: File too large"},
+        {"name climbing out of the folder", "../../Escape", [] {}, false,
+         "mesh cache: " + cacheFolder + ": mesh \"\\.\\./\\.\\./Escape\": a name holding a slash or backslash cannot name a "
+         "cache file"},
+        {"empty name", "", [] {}, false, "mesh cache: " + cacheFolder + ": mesh \"\": an empty name cannot name a cache file"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
         fs::remove_all(cacheFolder);
         fs::create_directories(cacheFolder);
         row.prepare();
+        const auto before = snapshotFolder(folder.path);
+        MeshInfo named = mesh;
+        named.name = row.name;
         auto storage = MeshStorage::createEmpty();
-        EXPECT_FATAL(storage->writeProtoBinary(mesh), "create protoBinary\nError serializing the proto binary output!\n");
+        EXPECT_FATAL(
+            {
+                if (row.diskFull)
+                    limitFileSize(4096);
+                storage->writeProtoBinary(named);
+            },
+            "create protoBinary\nError serializing the proto binary output!\n" + row.cause + "\n");
+        EXPECT_EQ(snapshotFolder(folder.path), before);
     }
 }

@@ -25,9 +25,6 @@ namespace {
 const std::string levelPath = "Quorvel/Meshfiles/level.dae";
 const std::string cacheFolder = "Quorvel/Meshfiles/protoBinaries/";
 
-const std::vector<std::string> levelMeshNames = {"Cow",        "Cylinder", "Ground", "Laser1", "Laserbeam1",
-                                                 "FlameThrower", "Platform", "Platform2", "Blue", "Red",
-                                                 "Green",      "Yellow",   "TestObject", "Wall"};
 
 using Vec3 = std::array<float, 3>;
 
@@ -85,7 +82,7 @@ void writeLevelCache()
 {
     auto writer = MeshStorage::createEmpty();
     testing::internal::CaptureStdout();
-    for (const std::string& name : levelMeshNames)
+    for (const std::string& name : levelMeshNames())
         writer->writeProtoBinary(tinyMesh(name));
     testing::internal::GetCapturedStdout();
 }
@@ -246,15 +243,86 @@ TEST(MeshStorage, ModelMatrixIsTheNodesOwnTransformation)
     EXPECT_EQ(uvs, (std::set<std::pair<float, float>>{{0.125f, 0.25f}, {0.5f, 0.75f}, {1.0f, 0.875f}}));
 }
 
-// The triangulation leaves lines alone; such a face would leave indices unset, so the import stops.
-TEST(MeshStorage, FaceThatIsNotATriangleStopsTheImport)
+// The import turns a zero-area triangle into a line and splits lines off into a mesh of their own
+// under the same node. Such a mesh is skipped with a line naming the node; it must neither stop
+// the import nor replace the node's triangles.
+TEST(MeshStorage, MeshesOfPointsOrLinesAreSkipped)
 {
-    ScratchFolder folder;
-    DaeGeometry wire = {"wire", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {}, {}, {0, 1, 1, 2}, "lines"};
-    testsupport::writeFile(levelPath, makeCollada({wire}, {{"Wire", {}, {"wire"}, {}}}));
-    auto storage = MeshStorage::createEmpty();
-    EXPECT_FATAL(storage->loadMeshes(levelPath), "Wire, mesh number 0\n(.*\n)*Mesh Wire: face 0 has 2 indices, expected 3\n");
-    EXPECT_TRUE(snapshotFolder(cacheFolder).empty());
+    struct Row {
+        const char* label;
+        std::vector<DaeGeometry> geometries;
+        std::vector<std::string> instances;
+    };
+    const DaeGeometry wire = {"wire", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {}, {}, {0, 1, 1, 2}, "lines"};
+    const DaeGeometry withDegenerate = {"sliver", {0, 0, 0, 1, 0, 0, 0, 1, 0, 2, 2, 2}, {}, {}, {0, 1, 2, 0, 3, 3}};
+    const std::vector<Row> rows = {
+        {"triangles, then lines", {triangle("tri"), wire}, {"tri", "wire"}},
+        {"lines, then triangles", {triangle("tri"), wire}, {"wire", "tri"}},
+        {"a zero-area triangle beside a real one", {withDegenerate}, {"sliver"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        ScratchFolder folder;
+        testsupport::writeFile(levelPath, makeCollada(row.geometries, {{"Wire", {}, row.instances, {}}}));
+        auto storage = MeshStorage::createEmpty();
+        const std::string output = captureImport(*storage, levelPath);
+        EXPECT_NE(output.find("level: " + levelPath + ": node \"Wire\": a mesh of points or lines is skipped\n"),
+                  std::string::npos)
+            << output;
+        EXPECT_EQ(storage->meshCount, 1);
+        EXPECT_EQ(storage->getMesh("Wire").indexCount, 3u);
+        proto::MeshInfoProto cached;
+        ASSERT_TRUE(cached.ParseFromString(testsupport::readFile(cacheFolder + "Wire.txt")));
+        EXPECT_EQ(cached.indexcount(), 3u);
+    }
+}
+
+// A level that cannot be used whole stops the import with one line naming the level and what is
+// wrong, before any cache file is written: the old cache stays byte for byte, and nothing is
+// written anywhere else (a node name is outside input that would become a path).
+TEST(MeshStorage, RefusedLevelLeavesTheCacheUntouched)
+{
+    // A chain of nodes nested `depth` deep, the deepest holding the triangle.
+    const auto nested = [](int depth) {
+        DaeNode node = {"Deep", {}, {"tri"}, {}};
+        for (int i = 1; i < depth; ++i)
+            node = DaeNode{"Deep" + std::to_string(i), {}, {}, {node}};
+        return node;
+    };
+    struct Row {
+        const char* label;
+        std::vector<DaeNode> nodes;
+        std::vector<std::string> required;
+        std::string line; // regular expression
+    };
+    const std::string level = "level: Quorvel/Meshfiles/level\\.dae: ";
+    const std::vector<Row> rows = {
+        {"name climbing out of the folder, in the last node", {{"Good", {}, {"tri"}, {}}, {"../../Escape", {}, {"tri"}, {}}},
+         {}, level + "node \"\\.\\./\\.\\./Escape\": a name holding a slash or backslash cannot name a cache file"},
+        {"backslash in a name", {{"a\\b", {}, {"tri"}, {}}}, {},
+         level + "node \"a\\\\x5Cb\": a name holding a slash or backslash cannot name a cache file"},
+        {"name \"..\"", {{"..", {}, {"tri"}, {}}}, {}, level + "node \"\\.\\.\": \"\\.\\.\" cannot name a cache file"},
+        // The import library's own words follow its fixed line.
+        {"no mesh instances", {{"Empty", {}, {}, {}}}, {},
+         "does not exist or is unreadable\\.\nNo meshes remaining"},
+        {"a mesh the game needs is missing", {{"Good", {}, {"tri"}, {}}}, {"Good", "Wall"},
+         level + "no mesh Wall, which the game needs"},
+        {"nested far too deep", {nested(400)}, {}, level + "elements nested [0-9]+ deep, expected at most 256"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        ScratchFolder folder;
+        testsupport::writeFile(levelPath, makeCollada({triangle("tri")}, row.nodes));
+        testing::internal::CaptureStdout();
+        MeshStorage::createEmpty()->writeProtoBinary(tinyMesh("Good"));
+        testing::internal::GetCapturedStdout();
+        const auto before = snapshotFolder(folder.path);
+        auto storage = MeshStorage::createEmpty();
+        EXPECT_FATAL(storage->loadMeshes(levelPath, row.required), row.line + "\n");
+        EXPECT_EQ(snapshotFolder(folder.path), before);
+        EXPECT_FALSE(fs::exists(folder.path + "/Escape.txt"));
+        EXPECT_FALSE(fs::exists(folder.path + "/Quorvel/Escape.txt"));
+    }
 }
 
 TEST(MeshStorage, MissingLevelFileStopsTheGame)
@@ -286,7 +354,7 @@ TEST(MeshStorage, CachePathReadsTheFourteenLevelFiles)
     testing::internal::CaptureStdout();
     storage->loadMeshBinaries();
     std::string expected = "------ LOADING MESH BINARIES------\n";
-    for (const std::string& name : levelMeshNames)
+    for (const std::string& name : levelMeshNames())
         expected += cacheFolder + name + ".txt\n";
     expected += "------14 MESHES LOADED------\n";
     EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
@@ -294,7 +362,7 @@ TEST(MeshStorage, CachePathReadsTheFourteenLevelFiles)
     std::set<std::string> keys;
     for (const auto& [name, mesh] : storage->meshes)
         keys.insert(name);
-    std::set<std::string> expectedKeys(levelMeshNames.begin(), levelMeshNames.end());
+    std::set<std::string> expectedKeys(levelMeshNames().begin(), levelMeshNames().end());
     expectedKeys.erase("Cow");
     expectedKeys.insert("Bessie");
     EXPECT_EQ(keys, expectedKeys);
@@ -303,7 +371,9 @@ TEST(MeshStorage, CachePathReadsTheFourteenLevelFiles)
     fs::remove(cacheFolder + "Platform2.txt");
     auto another = MeshStorage::createEmpty();
     EXPECT_FATAL(another->loadMeshBinaries(),
-                 "Platform\\.txt\nQuorvel/Meshfiles/protoBinaries/Platform2\\.txt\nError reading the proto binary!\n");
+                 "Platform\\.txt\nQuorvel/Meshfiles/protoBinaries/Platform2\\.txt\n"
+                 "mesh cache: Quorvel/Meshfiles/protoBinaries/Platform2\\.txt: cannot be opened\n"
+                 "Error reading the proto binary!\n");
 }
 
 // The game's instance imports the level when loadBinaries is off and reads the cache when it is on
@@ -312,18 +382,26 @@ TEST(MeshStorage, CachePathReadsTheFourteenLevelFiles)
 TEST(MeshStorage, GameInstanceFollowsLoadBinariesAndSharesArrays)
 {
     ScratchFolder folder;
-    testsupport::writeFile(levelPath, makeCollada({triangle("tri")}, {{"Blue", {}, {"tri"}, {}}}));
+    // The game's import insists on every mesh the level is built from; a level lacking one is refused.
+    std::vector<DaeNode> nodes;
+    for (const std::string& name : levelMeshNames())
+        nodes.push_back({name, {}, {"tri"}, {}});
+    testsupport::writeFile(levelPath, makeCollada({triangle("tri")}, nodes));
     GameState::getInstance()->loadBinaries = false;
     EXPECT_EXIT(
         {
             testsupport::redirectStdoutToStderr();
             MeshStorage* storage = MeshStorage::getInstance();
-            std::exit(storage->meshCount == 1 && storage->meshes.count("Blue") == 1 ? 0 : 1);
+            std::exit(storage->meshCount == 14 && storage->meshes.count("Blue") == 1 ? 0 : 1);
         },
-        testing::ExitedWithCode(0), "------LOADING MESHES------\nBlue, mesh number 0\n");
+        testing::ExitedWithCode(0), "------LOADING MESHES------\nCow, mesh number 0\n");
+    nodes.pop_back();
+    testsupport::writeFile(levelPath, makeCollada({triangle("tri")}, nodes));
+    EXPECT_FATAL(MeshStorage::getInstance(), "level: Quorvel/Meshfiles/level\\.dae: no mesh Wall, which the game needs\n");
 
     fs::remove(levelPath);
-    fs::remove(cacheFolder + "Blue.txt");
+    for (const std::string& name : levelMeshNames())
+        fs::remove(cacheFolder + name + ".txt");
     writeLevelCache();
     const auto before = snapshotFolder(folder.path);
     GameState::getInstance()->loadBinaries = true;
