@@ -1,0 +1,303 @@
+// Damaged data files against the built game, one table per reader: each bad input ends in one line
+// that names the file and what is wrong (exit 255), or in the game's own fallback; never in a
+// signal, a hang, a GL error on every frame, or a changed cache file.
+#include "MeshInfoProto.pb.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string cacheFolder = "Quorvel/Meshfiles/protoBinaries/";
+const std::string defaultSettings = "width=640\nheight=360\nfullscreen=false\ndebug=false\nloadBinaries=true\n";
+const std::string importSettings = "width=640\nheight=360\nfullscreen=false\ndebug=false\nloadBinaries=false\n";
+
+struct Row {
+    const char* label;
+    std::string settings;                                // the whole settings file
+    std::function<void(const std::string& dir)> prepare; // damages the scratch data folder
+    int exitCode;
+    std::vector<std::string> lines;                      // each the start of an output line, in this order
+    std::string runPrefix = "";                          // shell words before the game, such as a ulimit
+};
+
+// Every regular file of the data folder's mesh cache, to prove that a failure changed nothing.
+std::map<std::string, std::string> snapshotCache(const std::string& dir)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir + "/" + cacheFolder))
+        files[entry.path().filename().string()] = entry.is_regular_file() ? testsupport::readFile(entry.path().string()) : "";
+    return files;
+}
+
+void expectLinesInOrder(const std::string& output, const std::vector<std::string>& lines)
+{
+    std::size_t at = 0;
+    for (const std::string& line : lines) {
+        std::size_t found = output.rfind(line, 0) == 0 && at == 0 ? 0 : output.find("\n" + line, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n--- output ---\n" << output;
+        at = found + 1;
+    }
+}
+
+// Runs the game for two frames on a fresh copy of the data folder damaged by each row.
+void runRows(const std::vector<Row>& rows)
+{
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        const std::string dir = testsupport::useScratchDataFolder();
+        testsupport::useRepositoryDataFolder();
+        testsupport::writeFile(dir + "/Quorvel/config.txt", row.settings);
+        row.prepare(dir);
+        const auto cacheBefore = snapshotCache(dir);
+        const testsupport::RunResult run = testsupport::runCommand(
+            row.runPrefix + "timeout 120 " + testsupport::gameBinary() + " --frames 2", dir);
+        EXPECT_EQ(run.exitCode, row.exitCode) << run.output;
+        expectLinesInOrder(run.output, row.lines);
+        EXPECT_EQ(run.output.find("An OpenGl Error has occured!"), std::string::npos) << run.output;
+        // Nothing the player did not ask for changes: the cache is as it was, byte for byte.
+        EXPECT_EQ(snapshotCache(dir), cacheBefore);
+        EXPECT_FALSE(fs::exists(dir + "/Escape.txt"));
+        EXPECT_FALSE(fs::exists(dir + "/Quorvel/Escape.txt"));
+        fs::remove_all(dir);
+    }
+}
+
+std::string bigEndian32(std::uint32_t value)
+{
+    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+            static_cast<char>(value)};
+}
+
+// A PNG signature and header claiming an RGB image of this size; the pixels never come.
+std::string pngHeaderOnly(std::uint32_t width, std::uint32_t height)
+{
+    return std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16) + bigEndian32(width) + bigEndian32(height) +
+           std::string("\x08\x02\0\0\0\0\0\0\0", 9);
+}
+
+// A JPEG start and baseline frame header claiming a 3-component image of this size, then its end.
+std::string jpegHeaderOnly(std::uint16_t width, std::uint16_t height)
+{
+    std::string frame("\xFF\xD8\xFF\xC0\x00\x11\x08", 7);
+    frame += {static_cast<char>(height >> 8), static_cast<char>(height), static_cast<char>(width >> 8), static_cast<char>(width)};
+    return frame + std::string("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01\xFF\xD9", 12);
+}
+
+// The shipped cache file of a mesh, edited.
+void editCacheFile(const std::string& dir, const std::string& name, const std::function<void(proto::MeshInfoProto&)>& edit)
+{
+    const std::string path = dir + "/" + cacheFolder + name + ".txt";
+    proto::MeshInfoProto message;
+    ASSERT_TRUE(message.ParseFromString(testsupport::readFile(path)));
+    edit(message);
+    testsupport::writeFile(path, message.SerializePartialAsString());
+}
+
+// The shipped level file, edited as text.
+void editLevel(const std::string& dir, const std::function<void(std::string&)>& edit)
+{
+    const std::string path = dir + "/Quorvel/Meshfiles/level.dae";
+    std::string text = testsupport::readFile(path);
+    edit(text);
+    testsupport::writeFile(path, text);
+}
+
+void replaceAll(std::string& text, const std::string& from, const std::string& to)
+{
+    text = std::regex_replace(text, std::regex(from), to);
+}
+
+} // namespace
+
+// The window sizes the game cannot draw end the start-up before anything is drawn: the window
+// library's assertion, the display server's error, stack smashing in the driver or a GL error on
+// every frame were the faults. A settings file that is not a regular file is read as missing.
+TEST(BadData, SettingsFile)
+{
+    const auto size = [](const std::string& width, const std::string& height) {
+        return "width=" + width + "\nheight=" + height + "\nloadBinaries=true\n";
+    };
+    const auto nothing = [](const std::string&) {};
+    const std::string settings = "config: Quorvel/config.txt: ";
+    const std::string cannotOpen = "config: Quorvel/config.txt: cannot be opened, using the default settings";
+    const std::vector<Row> rows = {
+        {"negative width", size("-5", "360"), nothing, 255,
+         {settings + "width=-5 is out of range, expected 4 to 8192", "Failed to open window"}},
+        {"smallest int", size("-2147483648", "360"), nothing, 255,
+         {settings + "width=-2147483648 is out of range, expected 4 to 8192", "Failed to open window"}},
+        {"a multiple of 65536", size("640", "65536"), nothing, 255,
+         {settings + "height=65536 is out of range, expected 4 to 8192", "Failed to open window"}},
+        {"99999 on both sides", size("99999", "99999"), nothing, 255,
+         {settings + "width=99999 is out of range, expected 4 to 8192", "Failed to open window"}},
+        {"largest int", size("2147483647", "360"), nothing, 255,
+         {settings + "width=2147483647 is out of range, expected 4 to 8192", "Failed to open window"}},
+        {"3 pixels: the quarter-size targets would be empty", size("640", "3"), nothing, 255,
+         {settings + "height=3 is out of range, expected 4 to 8192", "Failed to open window"}},
+        {"16384 on both sides", size("16384", "16384"), nothing, 255,
+         {settings + "width=16384 is out of range, expected 4 to 8192", "Failed to open window"}},
+        {"4 x 4 is drawn", size("4", "4"), nothing, 0, {"------FINISHED INITIALIZATION------", "Bye, see you around!"}},
+        {"a folder", "", [](const std::string& dir) {
+             fs::remove(dir + "/Quorvel/config.txt");
+             fs::create_directory(dir + "/Quorvel/config.txt");
+         }, 0, {cannotOpen, "Bye, see you around!"}},
+        {"a FIFO", "", [](const std::string& dir) {
+             fs::remove(dir + "/Quorvel/config.txt");
+             mkfifo((dir + "/Quorvel/config.txt").c_str(), 0600);
+         }, 0, {cannotOpen, "Bye, see you around!"}},
+        {"an endless device", "", [](const std::string& dir) {
+             fs::remove(dir + "/Quorvel/config.txt");
+             fs::create_symlink("/dev/zero", dir + "/Quorvel/config.txt");
+         }, 0, {cannotOpen, "Bye, see you around!"}},
+    };
+    runRows(rows);
+}
+
+// Image headers are checked before the image library decodes the file: its 32-bit size arithmetic
+// overflowed a heap buffer, and a huge JPEG took gigabytes and crashed. The texture falls back to
+// the checker pattern with a line naming the file.
+TEST(BadData, TextureFiles)
+{
+    const auto replace = [](const std::string& name, const std::string& contents) {
+        return [name, contents](const std::string& dir) { testsupport::writeFile(dir + "/Quorvel/Texturefiles/" + name, contents); };
+    };
+    const std::vector<Row> rows = {
+        {"PNG claiming 65536 x 21846", defaultSettings, replace("fire1.png", pngHeaderOnly(65536, 21846)), 0,
+         {"texture: Quorvel/Texturefiles/fire1.png: 65536 x 21846 pixels, expected at most ", "Bye, see you around!"}},
+        {"JPEG claiming 60000 x 60000", defaultSettings, replace("concrete.jpg", jpegHeaderOnly(60000, 60000)), 0,
+         {"texture: Quorvel/Texturefiles/concrete.jpg: 60000 x 60000 pixels, expected at most ", "Bye, see you around!"}},
+        {"JPEG claiming 20000 x 20000", defaultSettings, replace("cow.jpg", jpegHeaderOnly(20000, 20000)), 0,
+         {"texture: Quorvel/Texturefiles/cow.jpg: 20000 x 20000 pixels, expected at most ", "Bye, see you around!"}},
+        {"a folder", defaultSettings,
+         [](const std::string& dir) {
+             fs::remove(dir + "/Quorvel/Texturefiles/bricks.jpg");
+             fs::create_directory(dir + "/Quorvel/Texturefiles/bricks.jpg");
+         },
+         0, {"texture: Quorvel/Texturefiles/bricks.jpg: not a regular file", "Bye, see you around!"}},
+        {"cut in half", defaultSettings,
+         [](const std::string& dir) {
+             const std::string path = dir + "/Quorvel/Texturefiles/warning.jpg";
+             const std::string whole = testsupport::readFile(path);
+             testsupport::writeFile(path, whole.substr(0, whole.size() / 2));
+         },
+         0, {"Bye, see you around!"}},
+    };
+    runRows(rows);
+}
+
+// A shader path that is a folder threw an uncaught exception; it is a missing shader.
+TEST(BadData, ShaderFiles)
+{
+    const std::vector<Row> rows = {
+        {"a folder", defaultSettings,
+         [](const std::string& dir) {
+             fs::remove(dir + "/Quorvel/Shaderfiles/depthmap.vert");
+             fs::create_directory(dir + "/Quorvel/Shaderfiles/depthmap.vert");
+         },
+         255, {"Failed to open shader: depthmap.vert"}},
+    };
+    runRows(rows);
+}
+
+// A cache file that passed the reader with less than a triangle crashed the physics library.
+TEST(BadData, MeshCacheFiles)
+{
+    const std::string ground = cacheFolder + "Ground.txt";
+    const std::vector<Row> rows = {
+        {"index count 2", defaultSettings,
+         [](const std::string& dir) {
+             editCacheFile(dir, "Ground", [](proto::MeshInfoProto& m) {
+                 m.set_indexcount(2);
+                 m.mutable_indices()->Truncate(2);
+             });
+         },
+         255, {ground, "mesh cache: " + ground + ": index count 2 is not a multiple of 3", "Error reading the proto binary!"}},
+        {"no vertices and no indices", defaultSettings,
+         [](const std::string& dir) {
+             editCacheFile(dir, "Ground", [](proto::MeshInfoProto& m) {
+                 m.set_vertexcount(0);
+                 m.set_indexcount(0);
+                 for (auto* field : {m.mutable_positions(), m.mutable_normals(), m.mutable_interpolatednormals(),
+                                     m.mutable_colors(), m.mutable_uvs()})
+                     field->Clear();
+                 m.clear_indices();
+             });
+         },
+         255, {"physics: mesh Ground: no triangles, expected at least one for its collision shape"}},
+        {"a FIFO", defaultSettings,
+         [](const std::string& dir) {
+             fs::remove(dir + "/" + cacheFolder + "Ground.txt");
+             mkfifo((dir + "/" + cacheFolder + "Ground.txt").c_str(), 0600);
+         },
+         255, {"mesh cache: " + ground + ": cannot be opened", "Error reading the proto binary!"}},
+    };
+    runRows(rows);
+}
+
+// The import writes the cache all at once or not at all: a level that fails on its last mesh, a
+// full disk, a node name that climbs out of the cache folder, an incomplete scene or one nested too
+// deep for the import library all leave every cache file as it was.
+TEST(BadData, LevelFile)
+{
+    const std::string level = "level: Quorvel/Meshfiles/level.dae: ";
+    const std::vector<Row> rows = {
+        {"the last node's name climbs out of the cache folder", importSettings,
+         [](const std::string& dir) { editLevel(dir, [](std::string& t) { replaceAll(t, "id=\"TestObject\"", "id=\"../../Escape\""); }); },
+         255, {level + "node \"../../Escape\": a name holding a slash or backslash cannot name a cache file"}},
+        {"no mesh instances", importSettings,
+         [](const std::string& dir) { editLevel(dir, [](std::string& t) { replaceAll(t, "<instance_geometry[^]*?</instance_geometry>", ""); }); },
+         255, {level + "the import library found no complete scene in it"}},
+        {"nodes nested 10000 deep", importSettings,
+         [](const std::string& dir) {
+             editLevel(dir, [](std::string& t) {
+                 std::string deep;
+                 for (int i = 0; i < 10000; ++i)
+                     deep += "<node>";
+                 for (int i = 0; i < 10000; ++i)
+                     deep += "</node>";
+                 replaceAll(t, "<node id=\"TestObject\" name=\"TestObject\" type=\"NODE\">", "$&" + deep);
+             });
+         },
+         255, {level + "elements nested 10004 deep, expected at most 256"}},
+        // Every file write beyond 8 KB fails, as on a full disk, once the small files are written.
+        {"a full disk", importSettings, [](const std::string&) {}, 255,
+         {"Error serializing the proto binary output!", "mesh cache: " + cacheFolder}, "trap '' XFSZ; ulimit -f 16; "},
+    };
+    runRows(rows);
+}
+
+// Every fixed message of the sound reader is preceded by a line naming the file and what is wrong.
+TEST(BadData, SoundFiles)
+{
+    const std::string boing = "Quorvel/Audiofiles/Collision/Boing1.wav";
+    const auto edit = [boing](std::size_t offset, const std::string& bytes) {
+        return [boing, offset, bytes](const std::string& dir) {
+            std::string wav = testsupport::readFile(dir + "/" + boing);
+            wav.replace(offset, bytes.size(), bytes);
+            testsupport::writeFile(dir + "/" + boing, wav);
+        };
+    };
+    const std::vector<Row> rows = {
+        {"24 bits", defaultSettings, edit(34, std::string("\x18\x00", 2)), 255,
+         {"sound: " + boing + ": expected 8 or 16 bits, found 24", "Error in SoundFile: Wrong BitPerSample"}},
+        {"3 channels", defaultSettings, edit(22, std::string("\x03\x00", 2)), 255,
+         {"sound: " + boing + ": expected 1 or 2 channels, found 3", "Error in SoundFile: Wrong BitPerSample"}},
+        {"not RIFF", defaultSettings, edit(0, "RIFX"), 255,
+         {"sound: " + boing + ": expected \"RIFF\" at byte 0", "Error in SoundFile: No RIFF"}},
+        {"a LIST chunk before the data", defaultSettings, edit(36, "LIST"), 255,
+         {"sound: " + boing + ": expected \"data\" at byte 36, right after a 16-byte fmt chunk", "Error in SoundFile: not data"}},
+    };
+    runRows(rows);
+}
