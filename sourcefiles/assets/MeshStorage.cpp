@@ -23,10 +23,7 @@
 
 namespace {
 
-// Assimp's real-time preset at its highest quality, plus deboning. No flipping of texture
-// coordinates or winding and no change of handedness: the level is used as the file has it.
-constexpr unsigned int importFlags = aiProcessPreset_TargetRealtime_MaxQuality | aiProcess_Debone;
-static_assert(importFlags == 0x4379ECB, "the level is imported with the post-processing it was made for");
+static_assert(levelImportFlags == 0x4379ECB, "the level is imported with the post-processing it was made for");
 
 // The meshes the level is built from, read in this order on the cache path.
 constexpr std::array<const char*, 14> cacheFileNames = {
@@ -240,7 +237,7 @@ void MeshStorage::loadMeshes(const std::string& path, const std::vector<std::str
         fatalError("level: " + path + ": elements nested " + std::to_string(depth) + " deep, expected at most " +
                    std::to_string(maxLevelNesting));
     }
-    scene = importer.ReadFile(path, importFlags);
+    scene = importer.ReadFile(path, levelImportFlags);
     if (!scene || !scene->mRootNode) {
         std::cout << "Error when loading models, maybe the file " << path << " does not exist or is unreadable."
                   << std::endl;

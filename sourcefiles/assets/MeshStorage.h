@@ -4,6 +4,7 @@
 #include "MeshInfo.h"
 
 #include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
 #include <cstdint>
@@ -11,6 +12,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// Assimp's real-time preset at its highest quality, plus deboning. No flipping of texture
+// coordinates or winding and no change of handedness: the level is used as the file has it.
+constexpr unsigned int levelImportFlags = aiProcessPreset_TargetRealtime_MaxQuality | aiProcess_Debone;
 
 // Every mesh of the level by name. The game's one instance fills itself on the first
 // getInstance(), by importing "level.dae" (writing a cache file per mesh) or, with the setting

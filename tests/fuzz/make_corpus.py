@@ -166,9 +166,71 @@ def make_text_layout():
         write(folder, "line%d" % number, struct.pack("<iiIB", x, y, size, alignment) + text)
 
 
+# --- texture headers, cache names, the level, cache files on to the physics ------------------------
+def make_image_header():
+    folder = copy_game_files("image_header", ["Texturefiles/fire1.png", "Texturefiles/1Dtexture.png",
+                                              "Texturefiles/concrete.jpg"])
+    # Just the headers: a PNG signature with its IHDR chunk, a JPEG start with an APP0 segment and a frame.
+    ihdr = struct.pack(">II", 64, 32) + bytes([8, 6, 0, 0, 0])
+    write(folder, "header.png", b"\x89PNG\r\n\x1a\n" + struct.pack(">I", 13) + b"IHDR" + ihdr + b"\0\0\0\0")
+    app0 = b"JFIF\0\x01\x01\0\0\x01\0\x01\0\0"
+    frame = bytes([8]) + struct.pack(">HH", 32, 64) + bytes([3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1])
+    write(folder, "header.jpg", b"\xff\xd8\xff\xe0" + struct.pack(">H", len(app0) + 2) + app0 +
+          b"\xff\xc0" + struct.pack(">H", len(frame) + 2) + frame + b"\xff\xd9")
+
+
+def make_cache_name():
+    folder = target_dir("cache_name")
+    for index, name in enumerate([b"Ground", b"Laserbeam1", b"../../x", b"a\\b", b"..", b"tab\tname", b""]):
+        write(folder, "name%d" % index, name)
+
+
+def make_level_import():
+    # A small level in the game's own dialect: two nodes, one holding two meshes, a matrix, normals and uvs.
+    folder = target_dir("level_import")
+    write(folder, "small.dae", b"""<?xml version="1.0" encoding="utf-8"?>
+<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
+  <asset><up_axis>Y_UP</up_axis></asset>
+  <library_geometries>
+    <geometry id="tri"><mesh>
+      <source id="tri-p"><float_array id="tri-pa" count="12">0 0 0 1 0 0 0 1 0 1 1 0</float_array>
+        <technique_common><accessor source="#tri-pa" count="4" stride="3"><param name="X" type="float"/><param name="Y" type="float"/><param name="Z" type="float"/></accessor></technique_common></source>
+      <source id="tri-n"><float_array id="tri-na" count="3">0 0 1</float_array>
+        <technique_common><accessor source="#tri-na" count="1" stride="3"><param name="X" type="float"/><param name="Y" type="float"/><param name="Z" type="float"/></accessor></technique_common></source>
+      <source id="tri-t"><float_array id="tri-ta" count="4">0 0 1 1</float_array>
+        <technique_common><accessor source="#tri-ta" count="2" stride="2"><param name="S" type="float"/><param name="T" type="float"/></accessor></technique_common></source>
+      <vertices id="tri-v"><input semantic="POSITION" source="#tri-p"/></vertices>
+      <triangles count="2"><input semantic="VERTEX" source="#tri-v" offset="0"/><input semantic="NORMAL" source="#tri-n" offset="1"/><input semantic="TEXCOORD" source="#tri-t" offset="2" set="0"/>
+        <p>0 0 0 1 0 1 2 0 0 1 0 1 3 0 1 2 0 0</p></triangles>
+    </mesh></geometry>
+    <geometry id="wire"><mesh>
+      <source id="wire-p"><float_array id="wire-pa" count="6">0 0 0 0 2 0</float_array>
+        <technique_common><accessor source="#wire-pa" count="2" stride="3"><param name="X" type="float"/><param name="Y" type="float"/><param name="Z" type="float"/></accessor></technique_common></source>
+      <vertices id="wire-v"><input semantic="POSITION" source="#wire-p"/></vertices>
+      <lines count="1"><input semantic="VERTEX" source="#wire-v" offset="0"/><p>0 1</p></lines>
+    </mesh></geometry>
+  </library_geometries>
+  <library_visual_scenes><visual_scene id="scene">
+    <node id="Ground" name="Ground"><matrix>1 0 0 2 0 1 0 3 0 0 1 4 0 0 0 1</matrix><instance_geometry url="#tri"/>
+      <node id="Wall" name="Wall"><instance_geometry url="#tri"/><instance_geometry url="#wire"/></node></node>
+  </visual_scene></library_visual_scenes>
+  <scene><instance_visual_scene url="#scene"/></scene>
+</COLLADA>
+""")
+
+
+def make_cache_physics():
+    copy_game_files("cache_physics", ["Meshfiles/protoBinaries/" + name for name in
+                                      ["Laserbeam1.txt", "Laser1.txt", "Platform.txt"]])
+
+
 if __name__ == "__main__":
     make_config()
     make_mesh_cache()
     make_wav()
     make_dds()
     make_text_layout()
+    make_image_header()
+    make_cache_name()
+    make_level_import()
+    make_cache_physics()
