@@ -2,7 +2,6 @@
 #include "Laserbeam.h"
 
 #include "Cube.h"
-#include "GameLogic.h"
 
 #include <utility>
 
