@@ -191,6 +191,50 @@ std::size_t xmlNestingDepth(const char* data, std::size_t size)
     return deepest;
 }
 
+std::string indexListProblem(const char* data, std::size_t size)
+{
+    constexpr const char* listNames[] = {"p", "vcount", "h"};
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    for (std::size_t at = 0; at < size; ++at) {
+        if (data[at] != '<')
+            continue;
+        for (const char* name : listNames) {
+            const std::size_t length = std::strlen(name);
+            if (size - at < length + 2 || std::memcmp(data + at + 1, name, length) != 0)
+                continue;
+            const char after = data[at + 1 + length];
+            if (after != '>' && !isSpace(after))
+                continue;
+            // The list's text runs from the end of its opening tag to the next tag.
+            std::size_t text = at + 1 + length;
+            while (text < size && data[text] != '>')
+                ++text;
+            for (++text; text < size && data[text] != '<'; ++text) {
+                if (!isSpace(data[text]) && (data[text] < '0' || data[text] > '9')) {
+                    return std::string("element <") + name + "> holds the character " +
+                           printableName(std::string(1, data[text])) + ", expected only whole numbers";
+                }
+            }
+            at = text > at ? text - 1 : at;
+            break;
+        }
+    }
+    return {};
+}
+
+std::string levelTextProblem(const std::string& path)
+{
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return {};
+    std::ifstream file(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::size_t depth = xmlNestingDepth(text.data(), text.size());
+    if (depth > maxLevelNesting)
+        return "elements nested " + std::to_string(depth) + " deep, expected at most " + std::to_string(maxLevelNesting);
+    return indexListProblem(text.data(), text.size());
+}
+
 std::size_t xmlNestingDepthOfFile(const std::string& path)
 {
     struct stat status {};
@@ -230,13 +274,12 @@ MeshInfo MeshStorage::getMesh(const std::string& name) const
 void MeshStorage::loadMeshes(const std::string& path, const std::vector<std::string>& requiredMeshes)
 {
     std::cout << "------LOADING MESHES------" << std::endl;
-    // The import library walks a COLLADA file's nesting recursively, so a file nested deeper than
-    // any level needs is refused before the library parses it.
-    const std::size_t depth = xmlNestingDepthOfFile(path);
-    if (depth > maxLevelNesting) {
-        fatalError("level: " + path + ": elements nested " + std::to_string(depth) + " deep, expected at most " +
-                   std::to_string(maxLevelNesting));
-    }
+    // What the import library cannot survive is refused before it parses the file: it walks the
+    // nesting recursively, and a stray character in an index list makes it loop, allocating
+    // without end.
+    const std::string textProblem = levelTextProblem(path);
+    if (!textProblem.empty())
+        fatalError("level: " + path + ": " + textProblem);
     scene = importer.ReadFile(path, levelImportFlags);
     if (!scene || !scene->mRootNode) {
         std::cout << "Error when loading models, maybe the file " << path << " does not exist or is unreadable."

@@ -93,6 +93,15 @@ std::size_t xmlNestingDepth(const char* data, std::size_t size);
 // The same for a file; 0 when it is not a regular file that can be read.
 std::size_t xmlNestingDepthOfFile(const std::string& path);
 
+// Empty when every COLLADA index list (<p>, <vcount>, <h>) holds only digits and white space;
+// otherwise the first stray character, in a few words. The import library loops on one, without end.
+std::string indexListProblem(const char* data, std::size_t size);
+
+// What the game checks of the level file's text before the import library parses it: the nesting
+// (at most maxLevelNesting) and the index lists. Empty when both hold, or the file cannot be read
+// (the library then reports that in its own words).
+std::string levelTextProblem(const std::string& path);
+
 // Fills outInterpolatedNormals (3 floats per vertex) with the normalised sum of the normals of all
 // vertices whose positions compare equal as floats (so 0 and -0 are the same coordinate, while a
 // last-bit difference is not). Each vertex weighs equally; a sum of length 0 stays (0, 0, 0).

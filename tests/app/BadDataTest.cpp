@@ -271,6 +271,10 @@ TEST(BadData, LevelFile)
              });
          },
          255, {level + "elements nested 10004 deep, expected at most 256"}},
+        // The import library looped on it, taking gigabytes until the process was killed.
+        {"a stray character in an index list", importSettings,
+         [](const std::string& dir) { editLevel(dir, [](std::string& t) { replaceAll(t, "<p>0 ", "<p>0 \xCF "); }); },
+         255, {level + "element <p> holds the character \"\xCF\", expected only whole numbers"}},
         // Every file write beyond 8 KB fails, as on a full disk, once the small files are written.
         {"a full disk", importSettings, [](const std::string&) {}, 255,
          {"Error serializing the proto binary output!", "mesh cache: " + cacheFolder}, "trap '' XFSZ; ulimit -f 16; "},

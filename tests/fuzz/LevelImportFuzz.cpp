@@ -26,7 +26,8 @@ void release(const MeshInfo& mesh)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     // As the game does before the library parses the file.
-    if (xmlNestingDepth(reinterpret_cast<const char*>(data), size) > maxLevelNesting)
+    if (xmlNestingDepth(reinterpret_cast<const char*>(data), size) > maxLevelNesting ||
+        !indexListProblem(reinterpret_cast<const char*>(data), size).empty())
         return 0;
     auto storage = MeshStorage::createEmpty();
     storage->scene = storage->importer.ReadFileFromMemory(data, size, levelImportFlags, "dae");
