@@ -2,11 +2,13 @@
 # Runs every fuzz target for a number of executions, starting from its seed inputs in
 # tests/fuzz/corpus/<target>/ (read only). New inputs go to <build>/fuzz/work/<target>/corpus, a
 # crashing input to <build>/fuzz/work/<target>/; the run stops at the first crash with its report.
+# The level import goes last: it is the slowest, and it reaches into the import library, which
+# still crashes on some damaged COLLADA files the game's own checks do not catch.
 # Usage, from the repository root: sh tests/fuzz/run.sh BUILD_FOLDER [RUNS]
 set -e
 build=$1
 runs=${2:-200000}
-for target in config mesh_cache wav dds text_layout image_header cache_name level_import cache_physics; do
+for target in config mesh_cache wav dds text_layout image_header cache_name cache_physics level_import; do
     work="$build/fuzz/work/$target"
     mkdir -p "$work/corpus"
     if ! "$build/fuzz/fuzz_$target" -runs="$runs" -artifact_prefix="$work/" "$work/corpus" \
