@@ -1,0 +1,177 @@
+// The computer players' map of the level's floor.
+#include "LevelMap.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int staticGroup = 2;    // the level's pieces (collision groups: 1 cubes, 2 static, 4 traps)
+constexpr float gridMargin = 2.0f;  // void kept around the pieces, so every edge has a drop beyond it
+
+// Ground is wherever a ray from above the level meets a static piece; traps and cubes are not
+// floor (a cube standing on another cube is a passing accident).
+bool rayFindsFloor(btCollisionWorld* world, float x, float z, float top, float bottom)
+{
+    const btVector3 from(x, top, z);
+    const btVector3 to(x, bottom, z);
+    btCollisionWorld::ClosestRayResultCallback result(from, to);
+    result.m_collisionFilterGroup = 1;  // seen as a cube sees it: the static pieces answer cubes
+    result.m_collisionFilterMask = staticGroup;
+    world->rayTest(from, to, result);
+    return result.hasHit();
+}
+
+} // namespace
+
+void LevelMap::build(btCollisionWorld* world)
+{
+    if (built || !world)
+        return;
+    built = true;
+
+    // The bounds of every static piece.
+    btVector3 low(std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), std::numeric_limits<float>::max());
+    btVector3 high = -low;
+    const btCollisionObjectArray& objects = world->getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) {
+        const btCollisionObject* object = objects[i];
+        const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+        if (!proxy || !(proxy->m_collisionFilterGroup & staticGroup))
+            continue;
+        btVector3 objectLow;
+        btVector3 objectHigh;
+        object->getCollisionShape()->getAabb(object->getWorldTransform(), objectLow, objectHigh);
+        low.setMin(objectLow);
+        high.setMax(objectHigh);
+    }
+    if (low.x() > high.x())
+        return;  // no level at all: every place is a drop
+
+    lowCorner = glm::vec2(low.x(), low.z());
+    highCorner = glm::vec2(high.x(), high.z());
+    origin = lowCorner - glm::vec2(gridMargin);
+    columns = static_cast<int>(std::ceil((highCorner.x - lowCorner.x + 2.0f * gridMargin) / cellSize));
+    rows = static_cast<int>(std::ceil((highCorner.y - lowCorner.y + 2.0f * gridMargin) / cellSize));
+    const int cells = columns * rows;
+    floor.assign(cells, 0);
+    const float top = high.y() + 1.0f;
+    const float bottom = low.y() - 1.0f;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const float x = origin.x + (column + 0.5f) * cellSize;
+            const float z = origin.y + (row + 0.5f) * cellSize;
+            floor[row * columns + column] = rayFindsFloor(world, x, z, top, bottom) ? 1 : 0;
+        }
+    }
+
+    // The cells without floor that border floor are the edges; every cell's nearest drop is
+    // among them (or is the cell itself).
+    std::vector<int> edges;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const int index = row * columns + column;
+            if (floor[index])
+                continue;
+            bool bordersFloor = false;
+            for (int dr = -1; dr <= 1 && !bordersFloor; ++dr) {
+                for (int dc = -1; dc <= 1; ++dc) {
+                    const int r = row + dr;
+                    const int c = column + dc;
+                    if (r >= 0 && r < rows && c >= 0 && c < columns && floor[r * columns + c]) {
+                        bordersFloor = true;
+                        break;
+                    }
+                }
+            }
+            if (bordersFloor)
+                edges.push_back(index);
+        }
+    }
+    clearances.assign(cells, -cellSize);
+    nearestDrop.assign(cells, -1);
+    for (int index = 0; index < cells; ++index) {
+        if (!floor[index]) {
+            nearestDrop[index] = index;
+            continue;
+        }
+        const int row = index / columns;
+        const int column = index % columns;
+        int best = -1;
+        int bestSquared = std::numeric_limits<int>::max();
+        for (int edge : edges) {
+            const int dr = edge / columns - row;
+            const int dc = edge % columns - column;
+            const int squared = dr * dr + dc * dc;
+            if (squared < bestSquared) {
+                bestSquared = squared;
+                best = edge;
+            }
+        }
+        nearestDrop[index] = best;
+        // The edge itself lies half a cell before the centre of the first cell without floor.
+        clearances[index] = best < 0 ? 1000.0f : std::sqrt(static_cast<float>(bestSquared)) * cellSize - 0.5f * cellSize;
+    }
+
+    // The winner's lap: the loop around the middle whose worst place has the most room.
+    lapCentre = 0.5f * (lowCorner + highCorner);
+    const float largest = 0.5f * std::min(highCorner.x - lowCorner.x, highCorner.y - lowCorner.y);
+    float bestRoom = -1.0f;
+    for (float radius = 1.0f; radius < largest; radius += 0.5f) {
+        float room = std::numeric_limits<float>::max();
+        for (int step = 0; step < 48; ++step) {
+            const float angle = static_cast<float>(step) * 6.2831853f / 48.0f;
+            room = std::min(room, clearance(lapCentre.x + radius * std::cos(angle), lapCentre.y + radius * std::sin(angle)));
+        }
+        if (room > bestRoom) {
+            bestRoom = room;
+            lapRadius = radius;
+        }
+    }
+}
+
+int LevelMap::cellIndex(float x, float z) const
+{
+    const int column = static_cast<int>(std::floor((x - origin.x) / cellSize));
+    const int row = static_cast<int>(std::floor((z - origin.y) / cellSize));
+    if (column < 0 || column >= columns || row < 0 || row >= rows)
+        return -1;
+    return row * columns + column;
+}
+
+float LevelMap::clearance(float x, float z) const
+{
+    const int index = cellIndex(x, z);
+    return index < 0 ? -1.0f : clearances[index];
+}
+
+bool LevelMap::hasFloor(float x, float z) const
+{
+    const int index = cellIndex(x, z);
+    return index >= 0 && floor[index];
+}
+
+glm::vec2 LevelMap::towardsNearestDrop(float x, float z) const
+{
+    const int index = cellIndex(x, z);
+    if (index < 0 || nearestDrop[index] < 0)
+        return glm::vec2(0.0f);
+    const int drop = nearestDrop[index];
+    const glm::vec2 dropCentre = origin + (glm::vec2(drop % columns, drop / columns) + 0.5f) * cellSize;
+    const glm::vec2 offset = dropCentre - glm::vec2(x, z);
+    const float length = glm::length(offset);
+    return length > 1e-4f ? offset / length : glm::vec2(0.0f);
+}
+
+float LevelMap::distanceToDrop(glm::vec2 from, glm::vec2 direction, float limit) const
+{
+    for (float travelled = 0.0f; travelled < limit; travelled += cellSize) {
+        const glm::vec2 point = from + direction * travelled;
+        if (!hasFloor(point.x, point.y))
+            return travelled;
+    }
+    return limit;
+}
