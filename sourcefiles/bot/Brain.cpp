@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -13,12 +15,13 @@ namespace {
 constexpr float pushAcceleration = 20.0f;  // units per second squared at full push
 constexpr float topSpeed = 10.0f;          // units per second along x and along z
 constexpr float cubeSize = 1.21f;          // edge of a cube
+constexpr float groundDrag = 5.0f;         // units per second squared the floor takes off a sliding cube
 
 // The steering planner looks this far ahead, in steps of this length.
 constexpr float lookAhead = 1.2f;
 constexpr float planStep = 1.0f / 30.0f;
 
-constexpr float lineUpDistance = 2.4f;     // how far behind its target it lines up
+constexpr float lineUpDistance = 3.5f;     // how far behind its target it lines up
 constexpr float pushReach = 12.0f;         // farthest drop it tries to push a target to
 
 glm::vec2 flat(glm::vec3 v)
@@ -29,6 +32,15 @@ glm::vec2 flat(glm::vec3 v)
 glm::vec2 clampSpeed(glm::vec2 v)
 {
     return glm::clamp(v, glm::vec2(-topSpeed), glm::vec2(topSpeed));
+}
+
+// One step of a cube on the floor under a push: the push, the floor's drag, the speed limit.
+glm::vec2 nextVelocity(glm::vec2 velocity, glm::vec2 push, float step)
+{
+    velocity = clampSpeed(velocity + push * pushAcceleration * step);
+    const float speed = glm::length(velocity);
+    const float drag = groundDrag * step;
+    return speed > drag ? velocity * (1.0f - drag / speed) : glm::vec2(0.0f);
 }
 
 glm::vec2 unit(glm::vec2 v)
@@ -119,6 +131,12 @@ Steering Brain::steer(const Glance& now, const Surroundings& world)
     }
     steering = addWobble(steering, frameTime);
     past.back().command = steering;
+    static const bool debug = std::getenv("BOT_DEBUG") != nullptr;
+    if (debug && static_cast<long>(clock * 60.0 + 0.5) % 15 == 0)
+        std::printf("  bot %.2f plan %d self %.1f %.1f v %.1f %.1f goal %.1f %.1f push %.1f %.1f steer %.1f %.1f\n", clock,
+                    static_cast<int>(plan), seen.self.position.x, seen.self.position.z, seen.self.velocity.x,
+                    seen.self.velocity.y, goalVelocity.x, goalVelocity.y, pushDirection.x, pushDirection.y, steering.x,
+                    steering.z);
     return steering;
 }
 
@@ -138,7 +156,7 @@ Glance Brain::perceive() const
     for (std::size_t i = index; i + 1 < past.size(); ++i) {
         const float step = static_cast<float>(past[i + 1].time - past[i].time);
         position += velocity * step;
-        velocity = clampSpeed(velocity + glm::vec2(past[i].command.x, past[i].command.z) * pushAcceleration * step);
+        velocity = nextVelocity(velocity, glm::vec2(past[i].command.x, past[i].command.z), step);
     }
     seen.self.position = glm::vec3(position.x, seen.self.position.y, position.y);
     seen.self.velocity = velocity;
@@ -200,7 +218,7 @@ void Brain::roam(const Glance& seen, const Surroundings& world)
         }
         nextRoamGoal = clock + uniform(3.0f, 6.0f);
     }
-    goalVelocity = arriveAt(self, roamGoal, 5.0f);
+    headFor(self, roamGoal, 5.0f, glm::vec2(1e6f), world);
 }
 
 bool Brain::watchForCharges(const Glance& seen, const Surroundings& world)
@@ -262,11 +280,16 @@ void Brain::chooseTarget(const Glance& seen, const Surroundings& world)
             float score = drop + 0.35f * glm::length(lineUp - self);
             if (map.clearance(lineUp.x, lineUp.y) < skill.dareMargin + 0.3f)
                 score += 6.0f;
+            // The hit throws the charger back the way it came: a drop close behind is no place to
+            // charge from.
+            if (map.distanceToDrop(lineUp, -direction, 4.0f) < 2.0f + skill.dareMargin)
+                score += 4.0f;
             // Getting round the target to its far side costs a detour.
             if (glm::dot(unit(self - where), direction) > 0.3f)
                 score += 3.0f;
+            // Steadiness: the target and the line it already lines up on are worth keeping.
             if (rival.cube == target)
-                score -= 1.5f;
+                score -= glm::dot(direction, pushDirection) > 0.95f ? 3.0f : 1.5f;
             if (score < bestScore) {
                 bestScore = score;
                 bestTarget = rival.cube;
@@ -306,14 +329,14 @@ void Brain::hunt(const Glance& seen, const Surroundings& world)
 
     if (plan == Plan::charge) {
         if (distance < cubeSize + 0.2f) {
-            // The hit: keep pushing a moment, then draw back and look again.
+            // The hit: come to a stop, then look again.
             plan = Plan::backOff;
             planUntil = clock + 0.3;
-            goalVelocity = -pushDirection * 3.0f;
+            goalVelocity = glm::vec2(0.0f);
             nextTargetChoice = planUntil;
             return;
         }
-        if (alignment < skill.chargeAngle - 0.35f || distance > 6.0f) {
+        if (alignment < skill.chargeAngle - 0.35f || distance > lineUpDistance + 3.0f) {
             plan = Plan::approach;
         } else {
             // Aim where the target will be when the charge arrives.
@@ -326,24 +349,27 @@ void Brain::hunt(const Glance& seen, const Surroundings& world)
         }
     }
 
-    // Line up behind the target, on the side away from the drop, going round it when needed.
-    const glm::vec2 lineUp = where - pushDirection * lineUpDistance;
-    if (alignment > skill.chargeAngle && distance < lineUpDistance + 1.8f) {
+    // Line up behind the target, on the side away from the drop, going round it.
+    if (alignment > skill.chargeAngle && distance < lineUpDistance + 1.0f) {
         plan = Plan::charge;
         goalVelocity = unit(offset) * topSpeed;
         bumpSighting = *prey;
         bumpTarget = &bumpSighting;
         return;
     }
-    glm::vec2 goal = lineUp;
-    if (glm::dot(unit(self - where), pushDirection) > -0.3f && distance < lineUpDistance + 2.0f) {
-        // On the wrong side: round the target at a respectful distance.
-        glm::vec2 side(-pushDirection.y, pushDirection.x);
-        if (glm::dot(self - where, side) < 0.0f)
-            side = -side;
-        goal = where + side * 2.6f - pushDirection * 1.0f;
+    headFor(self, where - pushDirection * lineUpDistance, topSpeed, where, world);
+}
+
+void Brain::headFor(glm::vec2 self, glm::vec2 goal, float speed, glm::vec2 avoid, const Surroundings& world)
+{
+    // The way is found anew a few times a second, or at once when the goal has moved on.
+    if (clock >= nextWayFinding || glm::length(goal - wayGoal) > 0.8f) {
+        wayGoal = goal;
+        waypoint = world.map->waypoint(self, goal, skill.dareMargin + 0.4f, avoid, 1.9f);
+        nextWayFinding = clock + 0.2;
     }
-    goalVelocity = arriveAt(self, goal, topSpeed);
+    const bool last = glm::length(waypoint - wayGoal) < 0.01f;
+    goalVelocity = last ? arriveAt(self, waypoint, speed) : unit(waypoint - self) * speed;
 }
 
 Steering Brain::pilot(const Glance& seen, const Surroundings& world)
@@ -384,16 +410,18 @@ Steering Brain::pilot(const Glance& seen, const Surroundings& world)
         float lowest = 1e9f;
         float trapTime = 0.0f;
         outVelocity = velocity;
+        bool judged = false;  // outVelocity taken: the speed it reaches by its own steering
         for (float ahead = planStep; ahead <= lookAhead + 1e-4f; ahead += planStep) {
             glm::vec2 control = push;
             if (ahead > skill.commitTime) {
-                if (ahead - planStep <= skill.commitTime)
+                if (!judged)
                     outVelocity = velocity;
+                judged = true;
                 if (!holdOn)
                     control = glm::clamp(-velocity / (pushAcceleration * planStep), glm::vec2(-1.0f), glm::vec2(1.0f));
             }
             position += velocity * planStep;
-            velocity = clampSpeed(velocity + control * pushAcceleration * planStep);
+            velocity = nextVelocity(velocity, control, planStep);
             if (!bumped) {
                 const glm::vec2 targetAt = flat(bumpTarget->position) + bumpTarget->velocity * ahead;
                 const glm::vec2 apart = position - targetAt;
@@ -401,6 +429,9 @@ Steering Brain::pilot(const Glance& seen, const Surroundings& world)
                 if (distance < cubeSize) {
                     // Hitting the target stops the charge: it throws the charger back.
                     bumped = true;
+                    if (!judged)
+                        outVelocity = velocity;
+                    judged = true;
                     const glm::vec2 contact = apart / std::max(distance, 1e-3f);
                     const float into = glm::dot(velocity, contact);
                     if (into < 0.0f)
@@ -455,6 +486,9 @@ Steering Brain::pilot(const Glance& seen, const Surroundings& world)
         }
         const float goalCost = 4.0f * glm::length(velocity - goalVelocity) / topSpeed;
         const float cost = dropCost + 30.0f * trapTime + goalCost + (i == 0 ? -0.05f : 0.0f);
+        static const bool debug = std::getenv("BOT_DEBUG2") != nullptr;
+        if (debug && static_cast<long>(clock * 60.0 + 0.5) % 15 == 0)
+            std::printf("    cand %.1f %.1f drop %.2f trap %.2f goal %.2f\n", candidates[i].x, candidates[i].y, dropCost, trapTime, goalCost);
         if (cost < bestCost) {
             bestCost = cost;
             best = candidates[i];

@@ -75,6 +75,8 @@ private:
     void roam(const Glance& seen, const Surroundings& world);
     void hunt(const Glance& seen, const Surroundings& world);
     void lap(const Glance& seen, const Surroundings& world);
+    // Sets goalVelocity towards the goal along a safe way round the drops and round `avoid`.
+    void headFor(glm::vec2 self, glm::vec2 goal, float speed, glm::vec2 avoid, const Surroundings& world);
     // steering: the safest good steering towards goalVelocity
     Steering pilot(const Glance& seen, const Surroundings& world);
     Steering addWobble(Steering steering, double frameTime);
@@ -95,6 +97,10 @@ private:
     glm::vec2 roamGoal = glm::vec2(0.0f);
     double nextRoamGoal = 0.0;
     const Cube* dodging = nullptr;   // the charger being avoided (or judged harmless)
+
+    glm::vec2 wayGoal = glm::vec2(1e6f);   // the goal the last way was found to
+    glm::vec2 waypoint = glm::vec2(0.0f);  // where that way heads now
+    double nextWayFinding = 0.0;
 
     glm::vec2 goalVelocity = glm::vec2(0.0f);
     const CubeSighting* bumpTarget = nullptr;  // the cube it expects to hit (this frame only)

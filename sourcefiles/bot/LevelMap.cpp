@@ -4,6 +4,8 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <queue>
+#include <utility>
 #include <cmath>
 #include <limits>
 
@@ -116,6 +118,20 @@ void LevelMap::build(btCollisionWorld* world)
         clearances[index] = best < 0 ? 1000.0f : std::sqrt(static_cast<float>(bestSquared)) * cellSize - 0.5f * cellSize;
     }
 
+    // The way finding's coarse grid.
+    pathColumns = columns / pathCells;
+    pathRows = rows / pathCells;
+    pathRoom.assign(pathColumns * pathRows, -1.0f);
+    for (int row = 0; row < pathRows; ++row) {
+        for (int column = 0; column < pathColumns; ++column) {
+            const glm::vec2 centre = origin + (glm::vec2(column, row) + 0.5f) * (cellSize * pathCells);
+            pathRoom[row * pathColumns + column] = clearance(centre.x, centre.y);
+        }
+    }
+    pathCost.assign(pathRoom.size(), 0.0f);
+    pathFrom.assign(pathRoom.size(), -1);
+    pathDone.assign(pathRoom.size(), 0);
+
     // The winner's lap: the loop around the middle whose worst place has the most room.
     lapCentre = 0.5f * (lowCorner + highCorner);
     const float largest = 0.5f * std::min(highCorner.x - lowCorner.x, highCorner.y - lowCorner.y);
@@ -174,4 +190,102 @@ float LevelMap::distanceToDrop(glm::vec2 from, glm::vec2 direction, float limit)
             return travelled;
     }
     return limit;
+}
+
+bool LevelMap::isClearWay(glm::vec2 from, glm::vec2 to, float margin) const
+{
+    const float length = glm::length(to - from);
+    const int steps = static_cast<int>(length / cellSize) + 1;
+    for (int i = 0; i <= steps; ++i) {
+        const glm::vec2 point = from + (to - from) * (static_cast<float>(i) / steps);
+        if (clearance(point.x, point.y) < margin)
+            return false;
+    }
+    return true;
+}
+
+glm::vec2 LevelMap::waypoint(glm::vec2 from, glm::vec2 goal, float margin, glm::vec2 avoid, float avoidRadius) const
+{
+    if (pathRoom.empty())
+        return goal;
+    const float size = cellSize * pathCells;
+    auto cellOf = [&](glm::vec2 point) {
+        const int column = static_cast<int>(std::floor((point.x - origin.x) / size));
+        const int row = static_cast<int>(std::floor((point.y - origin.y) / size));
+        if (column < 0 || column >= pathColumns || row < 0 || row >= pathRows)
+            return -1;
+        return row * pathColumns + column;
+    };
+    auto centreOf = [&](int cell) { return origin + (glm::vec2(cell % pathColumns, cell / pathColumns) + 0.5f) * size; };
+    const int start = cellOf(from);
+    const int end = cellOf(goal);
+    if (start < 0 || end < 0 || start == end)
+        return goal;
+    if (isClearWay(from, goal, margin) && glm::length(goal - avoid) > avoidRadius &&
+        glm::length(from - avoid) > avoidRadius)
+        return goal;
+
+    // A* over the coarse cells with room to spare, around the cube to avoid.
+    std::fill(pathCost.begin(), pathCost.end(), std::numeric_limits<float>::max());
+    std::fill(pathDone.begin(), pathDone.end(), 0);
+    using Entry = std::pair<float, int>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
+    const glm::vec2 goalCentre = centreOf(end);
+    auto estimate = [&](int cell) { return glm::length(centreOf(cell) - goalCentre); };
+    pathCost[start] = 0.0f;
+    pathFrom[start] = -1;
+    open.push({estimate(start), start});
+    bool reached = false;
+    while (!open.empty()) {
+        const int cell = open.top().second;
+        open.pop();
+        if (pathDone[cell])
+            continue;
+        pathDone[cell] = 1;
+        if (cell == end) {
+            reached = true;
+            break;
+        }
+        const int column = cell % pathColumns;
+        const int row = cell / pathColumns;
+        for (int dr = -1; dr <= 1; ++dr) {
+            for (int dc = -1; dc <= 1; ++dc) {
+                const int c = column + dc;
+                const int r = row + dr;
+                if ((dr == 0 && dc == 0) || c < 0 || c >= pathColumns || r < 0 || r >= pathRows)
+                    continue;
+                const int next = r * pathColumns + c;
+                if (pathDone[next])
+                    continue;
+                if (next != end && (pathRoom[next] < margin || glm::length(centreOf(next) - avoid) < avoidRadius))
+                    continue;
+                const float cost = pathCost[cell] + ((dr != 0 && dc != 0) ? 1.4142f : 1.0f) * size;
+                if (cost < pathCost[next]) {
+                    pathCost[next] = cost;
+                    pathFrom[next] = cell;
+                    open.push({cost + estimate(next), next});
+                }
+            }
+        }
+    }
+    if (!reached)
+        return goal;
+
+    // The path from the start, then the farthest point of it in plain sight.
+    std::vector<int> path;
+    for (int cell = end; cell != -1; cell = pathFrom[cell])
+        path.push_back(cell);
+    std::reverse(path.begin(), path.end());
+    const int farthest = std::min<int>(static_cast<int>(path.size()) - 1, 24);
+    auto passesAvoid = [&](glm::vec2 to) {
+        const glm::vec2 way = to - from;
+        const float along = std::clamp(glm::dot(avoid - from, way) / std::max(glm::dot(way, way), 1e-6f), 0.0f, 1.0f);
+        return glm::length(from + way * along - avoid) >= avoidRadius;
+    };
+    for (int i = farthest; i > 1; --i) {
+        const glm::vec2 point = i == static_cast<int>(path.size()) - 1 ? goal : centreOf(path[i]);
+        if (passesAvoid(point) && isClearWay(from, point, margin))
+            return point;
+    }
+    return path.size() > 1 ? centreOf(path[1]) : goal;
 }

@@ -32,6 +32,14 @@ public:
     // every quarter unit); `limit` when it does not end within it.
     float distanceToDrop(glm::vec2 from, glm::vec2 direction, float limit) const;
 
+    // Where to head now on the way from `from` to `goal` through places with at least `margin` of
+    // room, keeping `avoidRadius` away from `avoid` (a cube not to bump into on the way): the
+    // farthest point of the shortest such path that is reachable in a straight line. The goal
+    // itself when no path is found.
+    glm::vec2 waypoint(glm::vec2 from, glm::vec2 goal, float margin, glm::vec2 avoid, float avoidRadius) const;
+    // Whether the straight way between the two points keeps at least `margin` of room.
+    bool isClearWay(glm::vec2 from, glm::vec2 to, float margin) const;
+
     // The level's extent on the ground plane (the static pieces' bounds).
     glm::vec2 lowCorner = glm::vec2(0.0f);
     glm::vec2 highCorner = glm::vec2(0.0f);
@@ -52,4 +60,13 @@ private:
     std::vector<unsigned char> floor;    // 1 where a ray found floor
     std::vector<float> clearances;       // per cell; see clearance()
     std::vector<int> nearestDrop;        // per cell: index of the nearest cell without floor
+
+    // The way finding's own coarser grid (pathCells fine cells a side) and its work space.
+    static constexpr int pathCells = 2;
+    int pathColumns = 0;
+    int pathRows = 0;
+    std::vector<float> pathRoom;                 // clearance at each coarse cell's centre
+    mutable std::vector<float> pathCost;         // cost so far; work space of waypoint()
+    mutable std::vector<int> pathFrom;           // the cell each was reached from
+    mutable std::vector<unsigned char> pathDone;
 };
