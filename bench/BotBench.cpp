@@ -23,7 +23,7 @@
 #include "Screenshot.h"
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <functional>
 #include <cstdlib>
@@ -59,8 +59,15 @@ struct Outcome {
 
 testsupport::FakeClock* gameClock = nullptr;
 std::mt19937 randomSteering;     // the random cubes' steering; seeded per round
-double steerSeconds = 0.0;       // time spent in the computer's steer, summed
+double steerSeconds = 0.0;       // processor time spent in the computer's steer, summed
 long steerCalls = 0;
+
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
 
 Cube* cubeNamed(const std::string& name)
 {
@@ -94,14 +101,23 @@ void playFrame(const Seat (&seats)[4], RandomDriver (&drivers)[4], double now)
     if (state->paused)
         return;
     fillSteering();
+    // Processor time of this thread, not wall time: the machine is shared.
+    const double start = threadCpuSeconds();
+    int calls = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (seats[i].role == Role::computer) {
+            Cube* cube = cubeNamed(names[i]);
+            cube->controller->steering = ComputerPlayers::getInstance()->steer(cube, bench::frameTime);
+            ++calls;
+        }
+    }
+    if (calls > 0) {
+        steerSeconds += threadCpuSeconds() - start;
+        steerCalls += calls;
+    }
     for (int i = 0; i < 4; ++i) {
         Cube* cube = cubeNamed(names[i]);
-        if (seats[i].role == Role::computer) {
-            const auto start = std::chrono::steady_clock::now();
-            cube->controller->steering = ComputerPlayers::getInstance()->steer(cube, bench::frameTime);
-            steerSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            ++steerCalls;
-        } else if (seats[i].role == Role::randomSteering) {
+        if (seats[i].role == Role::randomSteering) {
             cube->controller->steering = drivers[i].next(now);
         }
     }

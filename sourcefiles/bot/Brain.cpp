@@ -18,8 +18,10 @@ constexpr float cubeSize = 1.21f;          // edge of a cube
 constexpr float groundDrag = 5.0f;         // units per second squared the floor takes off a sliding cube
 
 // The steering planner looks this far ahead, in steps of this length.
-constexpr float lookAhead = 1.2f;
-constexpr float planStep = 1.0f / 30.0f;
+constexpr float lookAhead = 1.0f;
+constexpr float planStep = 1.0f / 20.0f;
+// A player's hands change keys at most this often; between two choices the keys stay.
+constexpr double thinkInterval = 1.0 / 30.0;
 
 constexpr float lineUpDistance = 3.5f;     // how far behind its target it lines up
 constexpr float pushReach = 12.0f;         // farthest drop it tries to push a target to
@@ -114,8 +116,14 @@ Steering Brain::steer(const Glance& now, const Surroundings& world)
     past.push_back(now);
     // Keep what the reaction time needs, and a little more.
     while (past.size() > 2 && past[1].time < clock - skill.reactionTime - 0.1)
-        past.erase(past.begin());
+        past.pop_front();
 
+    if (clock < nextThought && !past.empty() && past.size() > 1) {
+        const Steering held = addWobble(chosen, frameTime);
+        past.back().command = held;
+        return held;
+    }
+    nextThought = clock + thinkInterval - 1e-6;
     const Glance seen = perceive();
     Steering steering;
     // A cube that is falling, or not in the round, has nothing left to steer.
@@ -129,6 +137,7 @@ Steering Brain::steer(const Glance& now, const Surroundings& world)
         bumpTarget = nullptr;
         steering = pilot(seen, world);
     }
+    chosen = steering;
     steering = addWobble(steering, frameTime);
     past.back().command = steering;
     static const bool debug = std::getenv("BOT_DEBUG") != nullptr;

@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 
 #include <array>
+#include <deque>
 #include <random>
 #include <vector>
 
@@ -37,11 +38,29 @@ struct CubeSighting {
     glm::vec2 velocity = glm::vec2(0.0f);  // on the ground plane (x, z)
 };
 
+// The other cubes in the round; a fixed room, so that a glance is a plain value to copy.
+struct Rivals {
+    static constexpr int room = 7;
+    std::array<CubeSighting, room> sightings;
+    int count = 0;
+
+    void push_back(const CubeSighting& sighting)
+    {
+        if (count < room)
+            sightings[count++] = sighting;
+    }
+    bool empty() const { return count == 0; }
+    CubeSighting* begin() { return sightings.data(); }
+    CubeSighting* end() { return sightings.data() + count; }
+    const CubeSighting* begin() const { return sightings.data(); }
+    const CubeSighting* end() const { return sightings.data() + count; }
+};
+
 // The world at one moment as the computer sees it.
 struct Glance {
     double time = 0.0;               // the brain's own clock
     CubeSighting self;
-    std::vector<CubeSighting> rivals;  // the other cubes in the round
+    Rivals rivals;                   // the other cubes in the round
     Steering command;                // what the brain steered in that frame
 };
 
@@ -86,7 +105,7 @@ private:
 
     BotSkill skill;
     std::mt19937& random;            // the computer players' one generator
-    std::vector<Glance> past;        // oldest first; at most a little over reactionTime
+    std::deque<Glance> past;         // oldest first; at most a little over reactionTime
     double clock = 0.0;
 
     Plan plan = Plan::roam;
@@ -109,4 +128,6 @@ private:
     std::vector<double> trapErrors;       // its current misjudgement of each trap's switch
     std::vector<double> trapPhaseSeen;    // the phase each error belongs to
     glm::vec2 wobble = glm::vec2(0.0f);
+    Steering chosen;                 // the last steering it chose, before the wobble
+    double nextThought = 0.0;        // clock time of its next choice
 };
