@@ -180,6 +180,17 @@ Glance Brain::perceive() const
 
 void Brain::decide(const Glance& seen, const Surroundings& world)
 {
+    // Stuck: wanting to go but standing still (its steering keeps being refused, or it pushes
+    // against a cube that does not give way). It gives up its line and thinks again.
+    const bool wantsToGo = glm::length(goalVelocity) > 4.0f && (plan == Plan::approach || plan == Plan::charge);
+    stuckFor = wantsToGo && glm::length(seen.self.velocity) < 1.5f ? stuckFor + thinkInterval : 0.0;
+    if (stuckFor > 0.8) {
+        stuckFor = 0.0;
+        givenUpDirection = pushDirection;
+        giveUpUntil = clock + 3.0;
+        plan = Plan::approach;
+        nextTargetChoice = clock;
+    }
     bumpTarget = nullptr;
     if (world.roundOver) {
         lap(seen, world);
@@ -299,6 +310,9 @@ void Brain::chooseTarget(const Glance& seen, const Surroundings& world)
             // Steadiness: the target and the line it already lines up on are worth keeping.
             if (rival.cube == target)
                 score -= glm::dot(direction, pushDirection) > 0.95f ? 3.0f : 1.5f;
+            // A line it got stuck on is given up for a while.
+            if (clock < giveUpUntil && glm::dot(direction, givenUpDirection) > 0.9f)
+                score += 8.0f;
             if (score < bestScore) {
                 bestScore = score;
                 bestTarget = rival.cube;
@@ -494,7 +508,7 @@ Steering Brain::pilot(const Glance& seen, const Surroundings& world)
                 trapTime = onTrapTime;
         }
         const float goalCost = 4.0f * glm::length(velocity - goalVelocity) / topSpeed;
-        const float cost = dropCost + 30.0f * trapTime + goalCost + (i == 0 ? -0.05f : 0.0f);
+        const float cost = dropCost + 60.0f * trapTime + goalCost + (i == 0 ? -0.05f : 0.0f);
         static const bool debug = std::getenv("BOT_DEBUG2") != nullptr;
         if (debug && static_cast<long>(clock * 60.0 + 0.5) % 15 == 0)
             std::printf("    cand %.1f %.1f drop %.2f trap %.2f goal %.2f\n", candidates[i].x, candidates[i].y, dropCost, trapTime, goalCost);

@@ -12,7 +12,7 @@ namespace {
 
 constexpr int trapGroup = 4;          // collision group of the harmful bodies
 constexpr float cubeHalfExtent = 0.605f;
-constexpr float touchAllowance = 0.15f;  // a little room: the cube may be turned, the beam is thin
+constexpr float touchAllowance = 0.35f;  // room kept: the cube may be turned or thrown, the beam is thin
 
 } // namespace
 
@@ -62,6 +62,11 @@ void TrapWatch::watch(btCollisionWorld* world, double roundTime)
             sighting.top = high.y() + reach;
             sighting.armed = source.isArmed();
             sighting.phaseStart = source.phaseStart();
+            if (source.beam) {
+                // The laser's rhythm is there to see on its emitter from the first round on.
+                sighting.armedDuration = source.beam->laser->onDuration;
+                sighting.restDuration = source.beam->laser->offDuration;
+            }
             traps.push_back(sighting);
             sources.push_back(new Source(source));
         }

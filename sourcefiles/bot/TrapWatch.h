@@ -10,7 +10,7 @@ class btCollisionWorld;
 
 // One trap as seen from the outside. The place comes from the trap's body (the fire column, the
 // beam), the state from what the trap shows (the flame burning, the beam lit) and the phase
-// lengths from watching it switch.
+// lengths from watching it switch (the laser's rhythm is known from its emitter).
 struct TrapSighting {
     glm::vec2 low = glm::vec2(0.0f);   // where a cube's centre touches it, on the ground plane
     glm::vec2 high = glm::vec2(0.0f);

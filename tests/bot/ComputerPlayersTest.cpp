@@ -1,0 +1,159 @@
+// The computer player on the real level, with real physics and the game's rules: it keeps its
+// cube on the level, stops at the pit, waits for the laser beam and pushes an idle cube off.
+#include "PlayWorld.h"
+
+#include "ComputerPlayers.h"
+#include "Cube.h"
+#include "Game.h"
+#include "GameLogic.h"
+#include "GameState.h"
+#include "Laserbeam.h"
+#include "Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using playworld::PlayWorld;
+
+class ComputerPlayersTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        world.startRound();
+        computer->setLevel(BotLevel::normal);
+        computer->seed(7);
+        for (const auto& player : state->allPlayers)
+            computer->forget(player.second);
+    }
+
+    // The game's frame (logic, steering, physics, objects) with the computer steering `steered`;
+    // the other cubes steer from the (idle) keyboard. Who the computer steers is the seats'
+    // business in the game; here the test decides.
+    void frame(const std::vector<Cube*>& steered)
+    {
+        world.clock.advance(playworld::frameTime);
+        logic->update(playworld::frameTime);
+        if (state->paused)
+            return;
+        fillSteering();
+        for (Cube* cube : steered)
+            cube->controller->steering = computer->steer(cube, playworld::frameTime);
+        state->dynamicsWorld->stepSimulation(static_cast<btScalar>(playworld::frameTime), 10,
+                                             static_cast<btScalar>(playworld::frameTime));
+        Scene::getInstance()->update(playworld::frameTime);
+    }
+
+    // Takes the cube out of the round through the rules.
+    void takeOut(const std::string& name)
+    {
+        world.cube(name)->takeDamage(1.0f);
+    }
+
+    PlayWorld& world = PlayWorld::get();
+    GameState* state = GameState::getInstance();
+    GameLogic* logic = GameLogic::getInstance();
+    ComputerPlayers* computer = ComputerPlayers::getInstance();
+};
+
+// From every start, with the other three cubes idle in the round, the computer hunts for ten
+// seconds without its own cube ever leaving the floor or touching an armed trap. Guards against a
+// player that drives off an edge, into the pit or through the flame on its own.
+TEST_F(ComputerPlayersTest, KeepsItsCubeOnTheLevelFromEveryStart)
+{
+    for (const char* name : {"Blue", "Red", "Green", "Yellow"}) {
+        SCOPED_TRACE(name);
+        SetUp();
+        Cube* cube = world.cube(name);
+        float lowest = world.position(cube).y;
+        for (int i = 0; i < 600; ++i) {
+            frame({cube});
+            lowest = std::min(lowest, world.position(cube).y);
+        }
+        EXPECT_GT(lowest, 0.0f);
+        EXPECT_FLOAT_EQ(cube->health, 1.0f);
+        EXPECT_TRUE(state->activePlayers.count(name));
+    }
+}
+
+// A cube driven at speed straight at the pit, three units from its edge, with the computer taking
+// over: it brakes and never drops in. Guards against a player that sees the drop too late or
+// brakes too weakly for the floor it is on.
+TEST_F(ComputerPlayersTest, StopsAtTheEdgeOfThePit)
+{
+    const struct {
+        const char* name;
+        glm::vec3 place;
+        glm::vec3 velocity;
+    } runs[] = {
+        {"Blue", {-5.0f, 0.605f, 0.5f}, {8.0f, 0.0f, 0.0f}},   // from the left, at the pit's long side
+        {"Yellow", {5.0f, 0.605f, 0.5f}, {-8.0f, 0.0f, 0.0f}}, // from the right
+        {"Green", {0.0f, 0.605f, 5.0f}, {0.0f, 0.0f, -8.0f}},  // from the front
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.name);
+        SetUp();
+        Cube* cube = world.cube(run.name);
+        world.place(cube, run.place.x, run.place.y, run.place.z);
+        cube->getRigidBody()->setLinearVelocity(btVector3(run.velocity.x, run.velocity.y, run.velocity.z));
+        float lowest = run.place.y;
+        for (int i = 0; i < 120; ++i) {
+            frame({cube});
+            lowest = std::min(lowest, world.position(cube).y);
+        }
+        EXPECT_GT(lowest, 0.0f);
+        EXPECT_FLOAT_EQ(cube->health, 1.0f);
+    }
+}
+
+// The target stands beyond the laser beam while the beam is on: the computer does not touch the
+// lit beam, and crosses once it is off. Guards against a player that ignores the traps' phases
+// (and one that never crosses at all).
+TEST_F(ComputerPlayersTest, WaitsForTheBeamAndCrossesWhenItIsOff)
+{
+    takeOut("Red");
+    takeOut("Yellow");
+    Cube* hunter = world.cube("Blue");
+    Cube* target = world.cube("Green");
+    world.runUntilRoundTime(5.5, playworld::frameTime);  // the beam comes on at 5 s, for 3 s
+    ASSERT_TRUE(world.beam()->active);
+    world.place(hunter, -6.0f, 0.605f, 2.5f);
+    world.place(target, -6.0f, 0.605f, 7.5f);
+
+    bool touchedLitBeam = false;
+    bool crossedWhileLit = false;
+    bool crossedAfter = false;
+    while (logic->getRoundTime() < 13.0 && !crossedAfter) {
+        frame({hunter});
+        const bool lit = world.beam()->active;
+        touchedLitBeam = touchedLitBeam || (lit && world.touching(hunter, world.beam()));
+        const bool beyond = world.position(hunter).z > 5.5f;  // past the beam's line
+        crossedWhileLit = crossedWhileLit || (lit && beyond);
+        crossedAfter = !lit && beyond;
+    }
+    EXPECT_FALSE(touchedLitBeam);
+    EXPECT_FALSE(crossedWhileLit);
+    EXPECT_TRUE(crossedAfter);
+    EXPECT_FLOAT_EQ(hunter->health, 1.0f);
+}
+
+// One idle cube left against the computer: it is pushed off twice and the computer wins the
+// round. Guards against a player that lines up but never charges, or charges it towards the
+// middle of the level.
+TEST_F(ComputerPlayersTest, PushesAnIdleCubeOffAndWins)
+{
+    takeOut("Green");
+    takeOut("Yellow");
+    Cube* hunter = world.cube("Blue");
+    Cube* idle = world.cube("Red");
+    while (logic->getRoundTime() < 60.0 && !state->roundOver)
+        frame({hunter});
+    EXPECT_TRUE(state->roundOver);
+    EXPECT_FLOAT_EQ(idle->health, 0.0f);
+    EXPECT_TRUE(state->activePlayers.count("Blue"));
+}
+
+} // namespace
