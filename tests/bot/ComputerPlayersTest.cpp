@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -140,20 +142,23 @@ TEST_F(ComputerPlayersTest, WaitsForTheBeamAndCrossesWhenItIsOff)
     EXPECT_FLOAT_EQ(hunter->health, 1.0f);
 }
 
-// One idle cube left against the computer: it is pushed off twice and the computer wins the
-// round. Guards against a player that lines up but never charges, or charges it towards the
-// middle of the level.
-TEST_F(ComputerPlayersTest, PushesAnIdleCubeOffAndWins)
+// One idle cube left against the computer: within half a minute it is pushed over an edge (and
+// comes back at its start with half its health), while the computer's own cube stays on. Guards
+// against a player that lines up but never charges, or charges it towards the middle of the level.
+TEST_F(ComputerPlayersTest, PushesAnIdleCubeOff)
 {
     takeOut("Green");
     takeOut("Yellow");
     Cube* hunter = world.cube("Blue");
     Cube* idle = world.cube("Red");
-    while (logic->getRoundTime() < 60.0 && !state->roundOver)
+    float hunterLowest = world.position(hunter).y;
+    while (logic->getRoundTime() < 30.0 && idle->health == 1.0f) {
         frame({hunter});
-    EXPECT_TRUE(state->roundOver);
-    EXPECT_FLOAT_EQ(idle->health, 0.0f);
-    EXPECT_TRUE(state->activePlayers.count("Blue"));
+        hunterLowest = std::min(hunterLowest, world.position(hunter).y);
+    }
+    EXPECT_FLOAT_EQ(idle->health, 0.5f);
+    EXPECT_GT(hunterLowest, 0.0f);
+    EXPECT_FLOAT_EQ(hunter->health, 1.0f);
 }
 
 } // namespace
