@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -140,12 +138,6 @@ Steering Brain::steer(const Glance& now, const Surroundings& world)
     chosen = steering;
     steering = addWobble(steering, frameTime);
     past.back().command = steering;
-    static const bool debug = std::getenv("BOT_DEBUG") != nullptr;
-    if (debug && static_cast<long>(clock * 60.0 + 0.5) % 15 == 0)
-        std::printf("  bot %.2f plan %d self %.1f %.1f v %.1f %.1f goal %.1f %.1f push %.1f %.1f steer %.1f %.1f\n", clock,
-                    static_cast<int>(plan), seen.self.position.x, seen.self.position.z, seen.self.velocity.x,
-                    seen.self.velocity.y, goalVelocity.x, goalVelocity.y, pushDirection.x, pushDirection.y, steering.x,
-                    steering.z);
     return steering;
 }
 
@@ -287,9 +279,11 @@ void Brain::chooseTarget(const Glance& seen, const Surroundings& world)
     const Cube* bestTarget = nullptr;
     glm::vec2 bestDirection(1.0f, 0.0f);
     for (const CubeSighting& rival : seen.rivals) {
+        // A cube below the floor is on its way down; one hanging over an edge is not, and is
+        // the easiest prey of all.
+        if (rival.position.y < -0.3f)
+            continue;
         const glm::vec2 where = flat(rival.position) + rival.velocity * 0.25f;
-        if (rival.position.y < -1.0f || !map.hasFloor(where.x, where.y))
-            continue;  // already on its way down
         for (int i = 0; i < 16; ++i) {
             const float angle = static_cast<float>(i) * 6.2831853f / 16.0f;
             const glm::vec2 direction(std::cos(angle), std::sin(angle));
@@ -310,6 +304,9 @@ void Brain::chooseTarget(const Glance& seen, const Surroundings& world)
             // Steadiness: the target and the line it already lines up on are worth keeping.
             if (rival.cube == target)
                 score -= glm::dot(direction, pushDirection) > 0.95f ? 3.0f : 1.5f;
+            // A cube it could not get at for long is left alone for a while.
+            if (clock < giveUpTargetUntil && rival.cube == givenUpTarget)
+                score += 10.0f;
             // A line it got stuck on is given up for a while.
             if (clock < giveUpUntil && glm::dot(direction, givenUpDirection) > 0.9f)
                 score += 8.0f;
@@ -320,8 +317,16 @@ void Brain::chooseTarget(const Glance& seen, const Surroundings& world)
             }
         }
     }
-    if (bestTarget != target && plan == Plan::charge)
-        plan = Plan::approach;
+    if (bestTarget != target) {
+        targetSince = clock;
+        if (plan == Plan::charge)
+            plan = Plan::approach;
+    } else if (target && clock - targetSince > 10.0) {
+        // Ten seconds after choosing it or last hitting it, and still not pushed off.
+        givenUpTarget = target;
+        giveUpTargetUntil = clock + 6.0;
+        targetSince = clock;
+    }
     target = bestTarget;
     pushDirection = bestDirection;
     nextTargetChoice = clock + uniform(0.25f, 0.45f);
@@ -353,6 +358,7 @@ void Brain::hunt(const Glance& seen, const Surroundings& world)
     if (plan == Plan::charge) {
         if (distance < cubeSize + 0.2f) {
             // The hit: come to a stop, then look again.
+            targetSince = clock;
             plan = Plan::backOff;
             planUntil = clock + 0.3;
             goalVelocity = glm::vec2(0.0f);
@@ -509,9 +515,6 @@ Steering Brain::pilot(const Glance& seen, const Surroundings& world)
         }
         const float goalCost = 4.0f * glm::length(velocity - goalVelocity) / topSpeed;
         const float cost = dropCost + 60.0f * trapTime + goalCost + (i == 0 ? -0.05f : 0.0f);
-        static const bool debug = std::getenv("BOT_DEBUG2") != nullptr;
-        if (debug && static_cast<long>(clock * 60.0 + 0.5) % 15 == 0)
-            std::printf("    cand %.1f %.1f drop %.2f trap %.2f goal %.2f\n", candidates[i].x, candidates[i].y, dropCost, trapTime, goalCost);
         if (cost < bestCost) {
             bestCost = cost;
             best = candidates[i];

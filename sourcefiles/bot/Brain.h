@@ -113,6 +113,9 @@ private:
     const Cube* target = nullptr;
     glm::vec2 pushDirection = glm::vec2(1.0f, 0.0f);  // the way the target should go over
     double nextTargetChoice = 0.0;
+    double targetSince = 0.0;        // clock time it chose its target or last hit it
+    const Cube* givenUpTarget = nullptr;  // a cube it could not get at
+    double giveUpTargetUntil = 0.0;
     double stuckFor = 0.0;           // seconds it has wanted to go and not gone
     glm::vec2 givenUpDirection = glm::vec2(0.0f);  // a push line it got stuck on
     double giveUpUntil = 0.0;

@@ -13,10 +13,11 @@ namespace {
 
 constexpr int staticGroup = 2;    // the level's pieces (collision groups: 1 cubes, 2 static, 4 traps)
 constexpr float gridMargin = 2.0f;  // void kept around the pieces, so every edge has a drop beyond it
+constexpr float maxClimb = 0.6f;    // the highest step up a cube takes without a ramp
 
 // Ground is wherever a ray from above the level meets a static piece; traps and cubes are not
 // floor (a cube standing on another cube is a passing accident).
-bool rayFindsFloor(btCollisionWorld* world, float x, float z, float top, float bottom)
+bool rayFindsFloor(btCollisionWorld* world, float x, float z, float top, float bottom, float& outHeight)
 {
     const btVector3 from(x, top, z);
     const btVector3 to(x, bottom, z);
@@ -24,6 +25,7 @@ bool rayFindsFloor(btCollisionWorld* world, float x, float z, float top, float b
     result.m_collisionFilterGroup = 1;  // seen as a cube sees it: the static pieces answer cubes
     result.m_collisionFilterMask = staticGroup;
     world->rayTest(from, to, result);
+    outHeight = result.hasHit() ? result.m_hitPointWorld.y() : bottom;
     return result.hasHit();
 }
 
@@ -60,13 +62,32 @@ void LevelMap::build(btCollisionWorld* world)
     rows = static_cast<int>(std::ceil((highCorner.y - lowCorner.y + 2.0f * gridMargin) / cellSize));
     const int cells = columns * rows;
     floor.assign(cells, 0);
+    std::vector<float> heights(cells, 0.0f);
     const float top = high.y() + 1.0f;
     const float bottom = low.y() - 1.0f;
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
             const float x = origin.x + (column + 0.5f) * cellSize;
             const float z = origin.y + (row + 0.5f) * cellSize;
-            floor[row * columns + column] = rayFindsFloor(world, x, z, top, bottom) ? 1 : 0;
+            const int index = row * columns + column;
+            floor[index] = rayFindsFloor(world, x, z, top, bottom, heights[index]) ? 1 : 0;
+        }
+    }
+    // A cell that stands well above a neighbour with floor is a wall's side (or a deck's rim):
+    // a cube cannot climb it.
+    steep.assign(cells, 0);
+    for (int row = 1; row + 1 < rows; ++row) {
+        for (int column = 1; column + 1 < columns; ++column) {
+            const int index = row * columns + column;
+            if (!floor[index])
+                continue;
+            for (int dr = -1; dr <= 1; ++dr) {
+                for (int dc = -1; dc <= 1; ++dc) {
+                    const int next = index + dr * columns + dc;
+                    if (floor[next] && heights[index] - heights[next] > maxClimb)
+                        steep[index] = 1;
+                }
+            }
         }
     }
 
@@ -125,7 +146,14 @@ void LevelMap::build(btCollisionWorld* world)
     for (int row = 0; row < pathRows; ++row) {
         for (int column = 0; column < pathColumns; ++column) {
             const glm::vec2 centre = origin + (glm::vec2(column, row) + 0.5f) * (cellSize * pathCells);
-            pathRoom[row * pathColumns + column] = clearance(centre.x, centre.y);
+            float room = clearance(centre.x, centre.y);
+            // A coarse cell with a wall's side in it is no way through.
+            for (int fine = 0; fine < pathCells * pathCells; ++fine) {
+                const int index = (row * pathCells + fine / pathCells) * columns + column * pathCells + fine % pathCells;
+                if (steep[index])
+                    room = -1.0f;
+            }
+            pathRoom[row * pathColumns + column] = room;
         }
     }
     pathCost.assign(pathRoom.size(), 0.0f);
@@ -198,7 +226,8 @@ bool LevelMap::isClearWay(glm::vec2 from, glm::vec2 to, float margin) const
     const int steps = static_cast<int>(length / cellSize) + 1;
     for (int i = 0; i <= steps; ++i) {
         const glm::vec2 point = from + (to - from) * (static_cast<float>(i) / steps);
-        if (clearance(point.x, point.y) < margin)
+        const int index = cellIndex(point.x, point.y);
+        if (index < 0 || clearances[index] < margin || steep[index])
             return false;
     }
     return true;

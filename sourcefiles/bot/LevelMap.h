@@ -13,7 +13,8 @@ class btCollisionWorld;
 // (an edge, the pit, the void around the level), and the distance from its centre to the nearest
 // cell without floor. Built once from the world the first time it is asked; the static pieces
 // never move, so it stays true for the whole run. A step down onto lower floor (a deck onto the
-// ground) is no drop: only a place without any floor below is.
+// ground) is no drop: only a place without any floor below is. Walls are floor too (a ray meets
+// their top), but the way finding keeps off the sides too high to climb.
 class LevelMap {
 public:
     // Ray-tests the world's static pieces (collision group 2) on the grid; a no-op when built.
@@ -37,7 +38,8 @@ public:
     // farthest point of the shortest such path that is reachable in a straight line. The goal
     // itself when no path is found.
     glm::vec2 waypoint(glm::vec2 from, glm::vec2 goal, float margin, glm::vec2 avoid, float avoidRadius) const;
-    // Whether the straight way between the two points keeps at least `margin` of room.
+    // Whether the straight way between the two points keeps at least `margin` of room and meets
+    // no wall.
     bool isClearWay(glm::vec2 from, glm::vec2 to, float margin) const;
 
     // The level's extent on the ground plane (the static pieces' bounds).
@@ -60,6 +62,7 @@ private:
     std::vector<unsigned char> floor;    // 1 where a ray found floor
     std::vector<float> clearances;       // per cell; see clearance()
     std::vector<int> nearestDrop;        // per cell: index of the nearest cell without floor
+    std::vector<unsigned char> steep;    // 1 where the floor rises too high to drive up onto
 
     // The way finding's own coarser grid (pathCells fine cells a side) and its work space.
     static constexpr int pathCells = 2;
