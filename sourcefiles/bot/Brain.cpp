@@ -172,6 +172,11 @@ Glance Brain::perceive() const
 
 void Brain::decide(const Glance& seen, const Surroundings& world)
 {
+    // A long round makes every player bolder: from 45 s on it dares closer to the drops, down to
+    // half its usual distance at two minutes, so that no round drags on for ever.
+    const float boldness = std::clamp(static_cast<float>(world.roundTime - 45.0) / 75.0f, 0.0f, 1.0f);
+    dare = skill.dareMargin * (1.0f - 0.5f * boldness);
+
     // Stuck: wanting to go but standing still (its steering keeps being refused, or it pushes
     // against a cube that does not give way). It gives up its line and thinks again.
     const bool wantsToGo = glm::length(goalVelocity) > 4.0f && (plan == Plan::approach || plan == Plan::charge);
@@ -292,11 +297,11 @@ void Brain::chooseTarget(const Glance& seen, const Surroundings& world)
                 continue;
             const glm::vec2 lineUp = where - direction * lineUpDistance;
             float score = drop + 0.35f * glm::length(lineUp - self);
-            if (map.clearance(lineUp.x, lineUp.y) < skill.dareMargin + 0.3f)
+            if (map.clearance(lineUp.x, lineUp.y) < dare + 0.3f)
                 score += 6.0f;
             // The hit throws the charger back the way it came: a drop close behind is no place to
             // charge from.
-            if (map.distanceToDrop(lineUp, -direction, 4.0f) < 2.0f + skill.dareMargin)
+            if (map.distanceToDrop(lineUp, -direction, 4.0f) < 2.0f + dare)
                 score += 4.0f;
             // Getting round the target to its far side costs a detour.
             if (glm::dot(unit(self - where), direction) > 0.3f)
@@ -394,7 +399,7 @@ void Brain::headFor(glm::vec2 self, glm::vec2 goal, float speed, glm::vec2 avoid
     // The way is found anew a few times a second, or at once when the goal has moved on.
     if (clock >= nextWayFinding || glm::length(goal - wayGoal) > 0.8f) {
         wayGoal = goal;
-        waypoint = world.map->waypoint(self, goal, skill.dareMargin + 0.4f, avoid, 1.9f);
+        waypoint = world.map->waypoint(self, goal, dare + 0.4f, avoid, 1.9f);
         nextWayFinding = clock + 0.2;
     }
     const bool last = glm::length(waypoint - wayGoal) < 0.01f;
@@ -407,7 +412,7 @@ Steering Brain::pilot(const Glance& seen, const Surroundings& world)
     const glm::vec2 start = flat(seen.self.position);
     const glm::vec2 startVelocity = seen.self.velocity;
     const float height = seen.self.position.y;
-    const float margin = skill.dareMargin + (world.tumbling ? 0.5f : 0.0f);
+    const float margin = dare + (world.tumbling ? 0.5f : 0.0f);
 
     // The traps as this player times them: its own error on each switch, drawn anew each phase.
     const std::vector<TrapSighting>& traps = *world.traps;

@@ -108,6 +108,7 @@ private:
     std::deque<Glance> past;         // oldest first; at most a little over reactionTime
     double clock = 0.0;
 
+    float dare = 1.0f;               // the distance to a drop it accepts now (see decide())
     Plan plan = Plan::roam;
     double planUntil = 0.0;          // clock time a timed plan (back off, dodge) ends
     const Cube* target = nullptr;
