@@ -85,11 +85,11 @@ BotSkill skillOfLevel(int level)
 {
     switch (level) {
     case 0:  // easy: late, shaky, timid at the edges, careless with the traps
-        return BotSkill{0.40f, 0.25f, true, 1.6f, 0.30f, 0.6f, 0.15f, 0.15f, 0.80f};
+        return BotSkill{0.40f, 0.25f, true, 1.6f, 0.30f, 0.6f, 0.15f, 0.15f, 0.75f};
     case 2:  // hard: quick, steady, fights close to the drops, times the traps well
-        return BotSkill{0.15f, 0.08f, false, 0.45f, 0.12f, 0.08f, 0.20f, 0.80f, 0.90f};
+        return BotSkill{0.15f, 0.08f, false, 0.45f, 0.12f, 0.08f, 0.20f, 0.80f, 0.85f};
     default:  // normal
-        return BotSkill{0.25f, 0.20f, false, 0.9f, 0.20f, 0.25f, 0.30f, 0.45f, 0.86f};
+        return BotSkill{0.25f, 0.20f, false, 0.9f, 0.20f, 0.25f, 0.30f, 0.45f, 0.80f};
     }
 }
 
@@ -296,7 +296,7 @@ void Brain::chooseTarget(const Glance& seen, const Surroundings& world)
             if (drop >= pushReach)
                 continue;
             const glm::vec2 lineUp = where - direction * lineUpDistance;
-            float score = drop + 0.35f * glm::length(lineUp - self);
+            float score = drop + 0.25f * glm::length(lineUp - self);
             if (map.clearance(lineUp.x, lineUp.y) < dare + 0.3f)
                 score += 6.0f;
             // The hit throws the charger back the way it came: a drop close behind is no place to

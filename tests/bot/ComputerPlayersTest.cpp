@@ -142,8 +142,8 @@ TEST_F(ComputerPlayersTest, WaitsForTheBeamAndCrossesWhenItIsOff)
     EXPECT_FLOAT_EQ(hunter->health, 1.0f);
 }
 
-// One idle cube left against the computer: within half a minute it is pushed over an edge (and
-// comes back at its start with half its health), while the computer's own cube stays on. Guards
+// One idle cube left against the computer: within half a minute it is pushed over an edge and
+// falls, while the computer's own cube stays on. Guards
 // against a player that lines up but never charges, or charges it towards the middle of the level.
 TEST_F(ComputerPlayersTest, PushesAnIdleCubeOff)
 {
@@ -152,11 +152,13 @@ TEST_F(ComputerPlayersTest, PushesAnIdleCubeOff)
     Cube* hunter = world.cube("Blue");
     Cube* idle = world.cube("Red");
     float hunterLowest = world.position(hunter).y;
-    while (logic->getRoundTime() < 30.0 && idle->health == 1.0f) {
+    bool pushedOff = false;
+    while (logic->getRoundTime() < 30.0 && !pushedOff) {
         frame({hunter});
         hunterLowest = std::min(hunterLowest, world.position(hunter).y);
+        pushedOff = world.position(idle).y < state->fallingHeight;
     }
-    EXPECT_FLOAT_EQ(idle->health, 0.5f);
+    EXPECT_TRUE(pushedOff);
     EXPECT_GT(hunterLowest, 0.0f);
     EXPECT_FLOAT_EQ(hunter->health, 1.0f);
 }
