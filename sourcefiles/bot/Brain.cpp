@@ -299,6 +299,9 @@ void Brain::chooseTarget(const Glance& seen, const Surroundings& world)
             float score = drop + 0.25f * glm::length(lineUp - self);
             if (map.clearance(lineUp.x, lineUp.y) < dare + 0.3f)
                 score += 6.0f;
+            // A wall between the line-up and the target stops the charge.
+            if (!map.isClearWay(lineUp, where - direction * cubeSize, -100.0f))
+                score += 8.0f;
             // The hit throws the charger back the way it came: a drop close behind is no place to
             // charge from.
             if (map.distanceToDrop(lineUp, -direction, 4.0f) < 2.0f + dare)
