@@ -83,24 +83,33 @@ TEST_F(ComputerPlayersTest, KeepsItsCubeOnTheLevelFromEveryStart)
     }
 }
 
-// A cube driven at speed straight at the pit, three units from its edge, with the computer taking
-// over: it brakes and never drops in. Guards against a player that sees the drop too late or
-// brakes too weakly for the floor it is on.
+// A cube driven at speed straight at the pit, with its only rival straight across the pit, and
+// the computer taking over: it brakes short of the edge and never drops in. Guards against a
+// player that sees the drop too late, brakes too weakly for the floor it is on, or heads for its
+// target through the pit.
 TEST_F(ComputerPlayersTest, StopsAtTheEdgeOfThePit)
 {
     const struct {
-        const char* name;
+        const char* hunter;
         glm::vec3 place;
         glm::vec3 velocity;
+        const char* rival;
+        glm::vec3 rivalPlace;
     } runs[] = {
-        {"Blue", {-5.0f, 0.605f, 0.5f}, {8.0f, 0.0f, 0.0f}},   // from the left, at the pit's long side
-        {"Yellow", {5.0f, 0.605f, 0.5f}, {-8.0f, 0.0f, 0.0f}}, // from the right
-        {"Green", {0.0f, 0.605f, 5.0f}, {0.0f, 0.0f, -8.0f}},  // from the front
+        // the pit spans x -2..2, z -1..2
+        {"Blue", {-5.0f, 0.605f, 0.5f}, {8.0f, 0.0f, 0.0f}, "Red", {5.5f, 0.605f, 0.5f}},        // from the left
+        {"Yellow", {5.0f, 0.605f, 0.5f}, {-8.0f, 0.0f, 0.0f}, "Green", {-5.5f, 0.605f, 0.5f}},   // from the right
+        {"Green", {0.0f, 0.605f, 4.3f}, {0.0f, 0.0f, -8.0f}, "Blue", {0.0f, 0.605f, -4.5f}},     // from the front
     };
     for (const auto& run : runs) {
-        SCOPED_TRACE(run.name);
+        SCOPED_TRACE(run.hunter);
         SetUp();
-        Cube* cube = world.cube(run.name);
+        for (const char* name : {"Blue", "Red", "Green", "Yellow"}) {
+            if (std::string(name) != run.hunter && std::string(name) != run.rival)
+                takeOut(name);
+        }
+        Cube* cube = world.cube(run.hunter);
+        world.place(world.cube(run.rival), run.rivalPlace.x, run.rivalPlace.y, run.rivalPlace.z);
         world.place(cube, run.place.x, run.place.y, run.place.z);
         cube->getRigidBody()->setLinearVelocity(btVector3(run.velocity.x, run.velocity.y, run.velocity.z));
         float lowest = run.place.y;
