@@ -1,7 +1,8 @@
 // The computer player's tournament: whole rounds on the real level with real physics and the
 // game's own rules, without drawing, on a fixed clock of 60 frames per second. The computer
-// steers its cubes through the same steering value as a person; the other cubes are idle, steer
-// at random, or are taken out of the round through the rules (health to 0).
+// steers its seats through the seat table, as in the game; the other seats are people who stay
+// idle or press keys at random, or whose cubes are taken out of the round through the rules
+// (health to 0).
 //
 //   quorvel_bench_bots [--runs N] [--seed S]
 //   quorvel_bench_bots --record FOLDER [--seconds S] [--every K] [--seed S]
@@ -19,7 +20,9 @@
 #include "GameLogic.h"
 #include "GameState.h"
 #include "Platform.h"
+#include "Controller.h"
 #include "Scene.h"
+#include "Seats.h"
 #include "Screenshot.h"
 
 #include <algorithm>
@@ -58,6 +61,7 @@ struct Outcome {
 };
 
 testsupport::FakeClock* gameClock = nullptr;
+testsupport::FakeKeyboard* gameKeys = nullptr;
 std::mt19937 randomSteering;     // the random cubes' steering; seeded per round
 double steerSeconds = 0.0;       // processor time spent in the computer's steer, summed
 long steerCalls = 0;
@@ -74,12 +78,13 @@ Cube* cubeNamed(const std::string& name)
     return GameState::getInstance()->allPlayers.at(name);
 }
 
-// A cube steering at random: a key combination held for a random while, then another.
+// A cube steering at random through its keys: a key combination held for a random while, then
+// another.
 struct RandomDriver {
     Steering steering;
     double until = 0.0;
 
-    Steering next(double now)
+    void press(Cube* cube, double now)
     {
         if (now >= until) {
             std::uniform_int_distribution<int> key(-1, 1);
@@ -87,58 +92,68 @@ struct RandomDriver {
             steering.z = static_cast<float>(key(randomSteering));
             until = now + std::uniform_real_distribution<double>(0.3, 1.5)(randomSteering);
         }
-        return steering;
+        const Controller& keys = *cube->controller;
+        auto hold = [&](int keyCode, bool held) {
+            if (held)
+                gameKeys->press(keyCode);
+            else
+                gameKeys->release(keyCode);
+        };
+        hold(keys.leftKey, steering.x < 0.0f);
+        hold(keys.rightKey, steering.x > 0.0f);
+        hold(keys.forwardKey, steering.z < 0.0f);
+        hold(keys.backKey, steering.z > 0.0f);
     }
 };
 
-// The game's update() with each cube's steering written by its seat: the logic (keys, round
-// clock, contacts), the steering, the physics step, the scene.
+// The game's update() in its own order (logic; steering, physics, simulated time, objects unless
+// paused), with the steering of every seat timed on its own: the computer steers its seats
+// through the seat table, the people's keys steer theirs.
 void playFrame(const Seat (&seats)[4], RandomDriver (&drivers)[4], double now)
 {
+    for (int i = 0; i < 4; ++i) {
+        if (seats[i].role == Role::randomSteering)
+            drivers[i].press(cubeNamed(names[i]), now);
+    }
     gameClock->advance(bench::frameTime);
     GameLogic::getInstance()->update(bench::frameTime);
     GameState* state = GameState::getInstance();
     if (state->paused)
         return;
-    fillSteering();
+    int computerCubes = 0;
+    for (int i = 0; i < 4; ++i)
+        computerCubes += seats[i].role == Role::computer && state->activePlayers.count(names[i]) ? 1 : 0;
     // Processor time of this thread, not wall time: the machine is shared.
     const double start = threadCpuSeconds();
-    int calls = 0;
-    for (int i = 0; i < 4; ++i) {
-        if (seats[i].role == Role::computer) {
-            Cube* cube = cubeNamed(names[i]);
-            cube->controller->steering = ComputerPlayers::getInstance()->steer(cube, bench::frameTime);
-            ++calls;
-        }
-    }
-    if (calls > 0) {
+    fillSteering(bench::frameTime);
+    if (computerCubes > 0) {
         steerSeconds += threadCpuSeconds() - start;
-        steerCalls += calls;
+        steerCalls += computerCubes;
     }
-    for (int i = 0; i < 4; ++i) {
-        Cube* cube = cubeNamed(names[i]);
-        if (seats[i].role == Role::randomSteering) {
-            cube->controller->steering = drivers[i].next(now);
-        }
-    }
-    state->dynamicsWorld->stepSimulation(static_cast<btScalar>(bench::frameTime), maxSubSteps,
-                                         static_cast<btScalar>(bench::frameTime));
+    const int subSteps = state->dynamicsWorld->stepSimulation(static_cast<btScalar>(bench::frameTime), maxSubSteps,
+                                                              static_cast<btScalar>(bench::frameTime));
+    GameLogic::getInstance()->addSimulatedTime(std::min(subSteps, maxSubSteps) * bench::frameTime);
     Scene::getInstance()->update(bench::frameTime);
 }
 
-// A new round with these seats: cubes marked out lose all their health through the rules.
+// A new round with these seats: the computer's seats and the people's (idle or random keys);
+// cubes marked out lose all their health through the rules.
 void startRound(const Seat (&seats)[4], std::uint32_t seed)
 {
     GameState* state = GameState::getInstance();
     state->partyMode = false;
     state->paused = false;
+    gameKeys->releaseAll();
+    SeatKinds kinds;
+    for (int i = 0; i < 4; ++i)
+        kinds[i] = seats[i].role == Role::computer ? SeatKind::computer : SeatKind::person;
+    Seats::getInstance()->seat(kinds);
     GameLogic::getInstance()->resetGame();
     ComputerPlayers* computer = ComputerPlayers::getInstance();
     computer->seed(seed);
     randomSteering.seed(seed ^ 0x9e3779b9u);
     for (int i = 0; i < 4; ++i) {
         Cube* cube = cubeNamed(names[i]);
-        computer->forget(cube);
         computer->setLevelOf(cube, seats[i].level);
         if (seats[i].role == Role::out)
             cube->takeDamage(1.0f);
@@ -239,6 +254,7 @@ int main(int argc, char** argv)
     testsupport::FakeClock clock;
     testsupport::FakeKeyboard keys;
     gameClock = &clock;
+    gameKeys = &keys;
     {
         bench::QuietConsole quiet;
         loadConfig();
