@@ -34,8 +34,8 @@ ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1280x720x24 -noreset" \
     "$BUILD/bench/quorvel_bench_bots" --record "$FRAMES" --seconds "$SECONDS_SHOWN" --every "$EVERY" --seed "$SEED"
 
 # Under a third of the size (picture by picture, to stay within ImageMagick's memory limits),
-# then a shared palette of 48 colours without dithering (the noise of dithered concrete would
+# then a shared palette of 40 colours without dithering (the noise of dithered concrete would
 # change every picture everywhere), and only the changed parts of each picture kept.
-mogrify -resize 384x216 "$FRAMES"/frame-*.png
-convert -delay "$DELAY" -loop 0 "$FRAMES"/frame-*.png +dither -colors 48 -layers Optimize "$OUT"
+mogrify -resize 352x198 "$FRAMES"/frame-*.png
+convert -delay "$DELAY" -loop 0 "$FRAMES"/frame-*.png +dither -colors 40 -layers Optimize "$OUT"
 echo "bot demo: $OUT, $(du -k "$OUT" | cut -f1) kB"

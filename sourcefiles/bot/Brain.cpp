@@ -74,11 +74,6 @@ glm::vec2 arriveAt(glm::vec2 from, glm::vec2 goal, float speed)
     return offset / distance * std::min(speed, arrival);
 }
 
-// The steering planner's verdict on one steering: held for the commit time, then braking.
-struct Trial {
-    float cost = 0.0f;
-};
-
 } // namespace
 
 BotSkill skillOfLevel(int level)

@@ -79,7 +79,7 @@ class Brain {
 public:
     Brain(BotSkill skill, std::mt19937& random);
 
-    // This frame's steering for the cube; `glance` is the world as it is now.
+    // This frame's steering for the cube; `now` is the world as it is this frame.
     Steering steer(const Glance& now, const Surroundings& world);
 
 private:
