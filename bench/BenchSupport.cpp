@@ -150,6 +150,16 @@ bool reportTarget(const std::string& what, double value, double limit, const std
     return met;
 }
 
+bool reportTargetAtLeast(const std::string& what, double value, double limit, const std::string& unit)
+{
+    const bool met = value >= limit;
+    std::ostringstream line;
+    line << std::fixed << std::setprecision(3) << "target " << what << ": " << value << " " << unit << " (at least "
+         << limit << " " << unit << "): " << (met ? "met" : "MISSED");
+    std::cout << line.str() << std::endl;
+    return met;
+}
+
 void reportResult(const std::string& name, double value, const std::string& unit)
 {
     std::ostringstream line;

@@ -56,6 +56,9 @@ void applyPlayInView(testsupport::FakeKeyboard& keys, long frame);
 // Prints "target <what>: <value> <unit> (limit <limit>): met" or "... MISSED"; returns whether met.
 bool reportTarget(const std::string& what, double value, double limit, const std::string& unit);
 
+// The same for a figure that must reach the limit: "... (at least <limit> <unit>): met".
+bool reportTargetAtLeast(const std::string& what, double value, double limit, const std::string& unit);
+
 // Prints a result line "result <name>: <value> <unit>" for bench/run.sh's summary.
 void reportResult(const std::string& name, double value, const std::string& unit);
 

@@ -3,11 +3,13 @@
 #
 #   sh bench/run.sh [BUILD_FOLDER]      (make bench does this under the virtual display)
 #
-# BUILD_FOLDER is the benchmark build (default build-bench). Needs a display (DISPLAY) and a sound
-# device (ALSOFT_DRIVERS=null does). The report goes to BUILD_FOLDER/bench-report.txt as well.
-# The machine is shared and has no GPU: a time only means something beside the empty frame of the
-# same run, so the frame target is stated as a ratio. The exit status is 0 unless a benchmark
-# failed to run; a missed target is reported as MISSED, with BENCH_STRICT=1 it also fails.
+# BUILD_FOLDER is the benchmark build (default build-bench). BOT_RUNS sets the number of seeded
+# rounds behind each figure of the computer player's tournament (default 200; it takes minutes).
+# Needs a display (DISPLAY) and a sound device (ALSOFT_DRIVERS=null does). The report goes to
+# BUILD_FOLDER/bench-report.txt as well. The machine is shared and has no GPU: a time only means
+# something beside the empty frame of the same run, so the frame target is stated as a ratio. The
+# exit status is 0 unless a benchmark failed to run; a missed target is reported as MISSED, with
+# BENCH_STRICT=1 it also fails.
 set -u
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,9 +17,10 @@ BUILD=${1:-build-bench}
 case "$BUILD" in /*) ;; *) BUILD=$ROOT/$BUILD ;; esac
 BIN=$BUILD/bench
 REPORT=$BUILD/bench-report.txt
+BOT_RUNS=${BOT_RUNS:-200}
 GB_FLAGS="--benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_color=false"
 
-for program in frame passes simulation meshes startup; do
+for program in frame passes simulation meshes startup bots; do
     if [ ! -x "$BIN/quorvel_bench_$program" ]; then
         echo "bench: $BIN/quorvel_bench_$program is missing; build with -DQUORVEL_BENCH=ON"
         exit 2
@@ -48,6 +51,7 @@ run() {  # run TITLE PROGRAM ARGS...: one benchmark, its output into the report
     run "mesh phase" "$BIN/quorvel_bench_meshes" $GB_FLAGS
     run "start-up" "$BIN/quorvel_bench_startup"
     run "start-up, phase by phase (diagnostic)" "$BIN/quorvel_bench_startup" --phases
+    run "computer player tournament" "$BIN/quorvel_bench_bots" --runs "$BOT_RUNS"
     echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
     echo "bench: exit ${failed}"
 } 2>&1 | tee "$REPORT"

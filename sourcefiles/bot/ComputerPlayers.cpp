@@ -1,11 +1,30 @@
 // The computer players.
 #include "ComputerPlayers.h"
 
+#include "Brain.h"
+#include "Cube.h"
+#include "GameLogic.h"
+#include "GameState.h"
+#include "LevelMap.h"
+#include "TrapWatch.h"
+
+struct ComputerPlayers::Player {
+    Player(BotSkill skill, std::mt19937& random) : brain(skill, random) {}
+    Brain brain;
+    double clock = 0.0;  // seconds this player has been steering
+};
+
 ComputerPlayers* ComputerPlayers::getInstance()
 {
     static ComputerPlayers* instance = new ComputerPlayers();
     return instance;
 }
+
+ComputerPlayers::ComputerPlayers() : map(new LevelMap()), trapWatch(new TrapWatch())
+{
+}
+
+ComputerPlayers::~ComputerPlayers() = default;
 
 const char* botLevelName(BotLevel level)
 {
@@ -34,6 +53,13 @@ bool parseBotLevel(const std::string& text, BotLevel& outLevel)
 void ComputerPlayers::setLevel(BotLevel newLevel)
 {
     level = newLevel;
+    players.clear();
+}
+
+void ComputerPlayers::setLevelOf(Cube* cube, BotLevel cubeLevel)
+{
+    levelOverrides[cube] = cubeLevel;
+    players.erase(cube);
 }
 
 void ComputerPlayers::seed(std::uint32_t newSeed)
@@ -42,12 +68,61 @@ void ComputerPlayers::seed(std::uint32_t newSeed)
     random.seed(newSeed);
 }
 
-Steering ComputerPlayers::steer(Cube* /*cube*/, double /*frameTime*/)
+namespace {
+
+CubeSighting sightingOf(Cube* cube)
 {
-    // Stands still until the computer player is written.
-    return Steering{};
+    btRigidBody* body = cube->getRigidBody();
+    const btVector3 position = body->getWorldTransform().getOrigin();
+    const btVector3 velocity = body->getLinearVelocity();
+    CubeSighting sighting;
+    sighting.cube = cube;
+    sighting.position = glm::vec3(position.x(), position.y(), position.z());
+    sighting.velocity = glm::vec2(velocity.x(), velocity.z());
+    return sighting;
 }
 
-void ComputerPlayers::forget(Cube* /*cube*/)
+} // namespace
+
+Steering ComputerPlayers::steer(Cube* cube, double frameTime)
 {
+    GameState* state = GameState::getInstance();
+    const double roundTime = GameLogic::getInstance()->getRoundTime();
+    if (roundTime < lastRoundTime)
+        players.clear();  // a new round: every plan and memory belongs to the old one
+    lastRoundTime = roundTime;
+    if (!state->activePlayers.count(cube->name))
+        return Steering{};
+
+    map->build(state->dynamicsWorld);
+    trapWatch->watch(state->dynamicsWorld, roundTime);
+
+    auto found = players.find(cube);
+    if (found == players.end()) {
+        const auto override = levelOverrides.find(cube);
+        const BotLevel cubeLevel = override == levelOverrides.end() ? level : override->second;
+        found = players.emplace(cube, std::make_unique<Player>(skillOfLevel(static_cast<int>(cubeLevel)), random)).first;
+    }
+    Player& player = *found->second;
+    player.clock += frameTime;
+
+    Glance now;
+    now.time = player.clock;
+    now.self = sightingOf(cube);
+    for (const auto& entry : state->activePlayers) {
+        if (entry.second != cube)
+            now.rivals.push_back(sightingOf(entry.second));
+    }
+    Surroundings world;
+    world.map = map.get();
+    world.traps = &trapWatch->traps;
+    world.roundTime = roundTime;
+    world.roundOver = state->roundOver;
+    world.tumbling = state->partyMode;
+    return player.brain.steer(now, world);
+}
+
+void ComputerPlayers::forget(Cube* cube)
+{
+    players.erase(cube);
 }

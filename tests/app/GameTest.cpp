@@ -297,9 +297,9 @@ TEST(GameBinary, SeatsFromFileAndCommandLine)
 }
 
 // The demo through the built game: with the computer in every seat, cubes drop out, rounds are
-// won and the next round starts by itself, all told on the console. It needs computer players
-// that move: ones that stand still never end a round.
-TEST(GameBinary, DISABLED_DemoPlaysRoundsByItself)
+// won and the next round starts by itself, all told on the console. Computer players that stand
+// still, or never push, never end a round.
+TEST(GameBinary, DemoPlaysRoundsByItself)
 {
     const std::string dir = testsupport::useScratchDataFolder();
     // A small window draws fast in software, so the game's clock gets many frames.

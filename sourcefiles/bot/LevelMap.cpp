@@ -1,0 +1,320 @@
+// The computer players' map of the level's floor.
+#include "LevelMap.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <queue>
+#include <utility>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int staticGroup = 2;    // the level's pieces (collision groups: 1 cubes, 2 static, 4 traps)
+constexpr float gridMargin = 2.0f;  // void kept around the pieces, so every edge has a drop beyond it
+constexpr float maxClimb = 0.6f;    // the highest step up a cube takes without a ramp
+
+// Ground is wherever a ray from above the level meets a static piece; traps and cubes are not
+// floor (a cube standing on another cube is a passing accident).
+bool rayFindsFloor(btCollisionWorld* world, float x, float z, float top, float bottom, float& outHeight)
+{
+    const btVector3 from(x, top, z);
+    const btVector3 to(x, bottom, z);
+    btCollisionWorld::ClosestRayResultCallback result(from, to);
+    result.m_collisionFilterGroup = 1;  // seen as a cube sees it: the static pieces answer cubes
+    result.m_collisionFilterMask = staticGroup;
+    world->rayTest(from, to, result);
+    outHeight = result.hasHit() ? result.m_hitPointWorld.y() : bottom;
+    return result.hasHit();
+}
+
+} // namespace
+
+void LevelMap::build(btCollisionWorld* world)
+{
+    if (built || !world)
+        return;
+    built = true;
+
+    // The bounds of every static piece.
+    btVector3 low(std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), std::numeric_limits<float>::max());
+    btVector3 high = -low;
+    const btCollisionObjectArray& objects = world->getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) {
+        const btCollisionObject* object = objects[i];
+        const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+        if (!proxy || !(proxy->m_collisionFilterGroup & staticGroup))
+            continue;
+        btVector3 objectLow;
+        btVector3 objectHigh;
+        object->getCollisionShape()->getAabb(object->getWorldTransform(), objectLow, objectHigh);
+        low.setMin(objectLow);
+        high.setMax(objectHigh);
+    }
+    if (low.x() > high.x())
+        return;  // no level at all: every place is a drop
+
+    lowCorner = glm::vec2(low.x(), low.z());
+    highCorner = glm::vec2(high.x(), high.z());
+    origin = lowCorner - glm::vec2(gridMargin);
+    columns = static_cast<int>(std::ceil((highCorner.x - lowCorner.x + 2.0f * gridMargin) / cellSize));
+    rows = static_cast<int>(std::ceil((highCorner.y - lowCorner.y + 2.0f * gridMargin) / cellSize));
+    const int cells = columns * rows;
+    floor.assign(cells, 0);
+    std::vector<float> heights(cells, 0.0f);
+    const float top = high.y() + 1.0f;
+    const float bottom = low.y() - 1.0f;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const float x = origin.x + (column + 0.5f) * cellSize;
+            const float z = origin.y + (row + 0.5f) * cellSize;
+            const int index = row * columns + column;
+            floor[index] = rayFindsFloor(world, x, z, top, bottom, heights[index]) ? 1 : 0;
+        }
+    }
+    // A cell that stands well above a neighbour with floor is a wall's side (or a deck's rim):
+    // a cube cannot climb it.
+    steep.assign(cells, 0);
+    for (int row = 1; row + 1 < rows; ++row) {
+        for (int column = 1; column + 1 < columns; ++column) {
+            const int index = row * columns + column;
+            if (!floor[index])
+                continue;
+            for (int dr = -1; dr <= 1; ++dr) {
+                for (int dc = -1; dc <= 1; ++dc) {
+                    const int next = index + dr * columns + dc;
+                    if (floor[next] && heights[index] - heights[next] > maxClimb)
+                        steep[index] = 1;
+                }
+            }
+        }
+    }
+
+    // The cells without floor that border floor are the edges; every cell's nearest drop is
+    // among them (or is the cell itself).
+    std::vector<int> edges;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const int index = row * columns + column;
+            if (floor[index])
+                continue;
+            bool bordersFloor = false;
+            for (int dr = -1; dr <= 1 && !bordersFloor; ++dr) {
+                for (int dc = -1; dc <= 1; ++dc) {
+                    const int r = row + dr;
+                    const int c = column + dc;
+                    if (r >= 0 && r < rows && c >= 0 && c < columns && floor[r * columns + c]) {
+                        bordersFloor = true;
+                        break;
+                    }
+                }
+            }
+            if (bordersFloor)
+                edges.push_back(index);
+        }
+    }
+    clearances.assign(cells, -cellSize);
+    nearestDrop.assign(cells, -1);
+    for (int index = 0; index < cells; ++index) {
+        if (!floor[index]) {
+            nearestDrop[index] = index;
+            continue;
+        }
+        const int row = index / columns;
+        const int column = index % columns;
+        int best = -1;
+        int bestSquared = std::numeric_limits<int>::max();
+        for (int edge : edges) {
+            const int dr = edge / columns - row;
+            const int dc = edge % columns - column;
+            const int squared = dr * dr + dc * dc;
+            if (squared < bestSquared) {
+                bestSquared = squared;
+                best = edge;
+            }
+        }
+        nearestDrop[index] = best;
+        // The edge itself lies half a cell before the centre of the first cell without floor.
+        clearances[index] = best < 0 ? 1000.0f : std::sqrt(static_cast<float>(bestSquared)) * cellSize - 0.5f * cellSize;
+    }
+
+    // The way finding's coarse grid.
+    pathColumns = columns / pathCells;
+    pathRows = rows / pathCells;
+    pathRoom.assign(pathColumns * pathRows, -1.0f);
+    for (int row = 0; row < pathRows; ++row) {
+        for (int column = 0; column < pathColumns; ++column) {
+            const glm::vec2 centre = origin + (glm::vec2(column, row) + 0.5f) * (cellSize * pathCells);
+            float room = clearance(centre.x, centre.y);
+            // A coarse cell with a wall's side in it is no way through.
+            for (int fine = 0; fine < pathCells * pathCells; ++fine) {
+                const int index = (row * pathCells + fine / pathCells) * columns + column * pathCells + fine % pathCells;
+                if (steep[index])
+                    room = -1.0f;
+            }
+            pathRoom[row * pathColumns + column] = room;
+        }
+    }
+    pathCost.assign(pathRoom.size(), 0.0f);
+    pathFrom.assign(pathRoom.size(), -1);
+    pathDone.assign(pathRoom.size(), 0);
+
+    // The winner's lap: the loop around the middle whose worst place has the most room.
+    lapCentre = 0.5f * (lowCorner + highCorner);
+    const float largest = 0.5f * std::min(highCorner.x - lowCorner.x, highCorner.y - lowCorner.y);
+    float bestRoom = -1.0f;
+    for (float radius = 1.0f; radius < largest; radius += 0.5f) {
+        float room = std::numeric_limits<float>::max();
+        for (int step = 0; step < 48; ++step) {
+            const float angle = static_cast<float>(step) * 6.2831853f / 48.0f;
+            room = std::min(room, clearance(lapCentre.x + radius * std::cos(angle), lapCentre.y + radius * std::sin(angle)));
+        }
+        if (room > bestRoom) {
+            bestRoom = room;
+            lapRadius = radius;
+        }
+    }
+}
+
+int LevelMap::cellIndex(float x, float z) const
+{
+    const int column = static_cast<int>(std::floor((x - origin.x) / cellSize));
+    const int row = static_cast<int>(std::floor((z - origin.y) / cellSize));
+    if (column < 0 || column >= columns || row < 0 || row >= rows)
+        return -1;
+    return row * columns + column;
+}
+
+float LevelMap::clearance(float x, float z) const
+{
+    const int index = cellIndex(x, z);
+    return index < 0 ? -1.0f : clearances[index];
+}
+
+bool LevelMap::hasFloor(float x, float z) const
+{
+    const int index = cellIndex(x, z);
+    return index >= 0 && floor[index];
+}
+
+glm::vec2 LevelMap::towardsNearestDrop(float x, float z) const
+{
+    const int index = cellIndex(x, z);
+    if (index < 0 || nearestDrop[index] < 0)
+        return glm::vec2(0.0f);
+    const int drop = nearestDrop[index];
+    const glm::vec2 dropCentre = origin + (glm::vec2(drop % columns, drop / columns) + 0.5f) * cellSize;
+    const glm::vec2 offset = dropCentre - glm::vec2(x, z);
+    const float length = glm::length(offset);
+    return length > 1e-4f ? offset / length : glm::vec2(0.0f);
+}
+
+float LevelMap::distanceToDrop(glm::vec2 from, glm::vec2 direction, float limit) const
+{
+    for (float travelled = 0.0f; travelled < limit; travelled += cellSize) {
+        const glm::vec2 point = from + direction * travelled;
+        if (!hasFloor(point.x, point.y))
+            return travelled;
+    }
+    return limit;
+}
+
+bool LevelMap::isClearWay(glm::vec2 from, glm::vec2 to, float margin) const
+{
+    const float length = glm::length(to - from);
+    const int steps = static_cast<int>(length / cellSize) + 1;
+    for (int i = 0; i <= steps; ++i) {
+        const glm::vec2 point = from + (to - from) * (static_cast<float>(i) / steps);
+        const int index = cellIndex(point.x, point.y);
+        if (index < 0 || clearances[index] < margin || steep[index])
+            return false;
+    }
+    return true;
+}
+
+glm::vec2 LevelMap::waypoint(glm::vec2 from, glm::vec2 goal, float margin, glm::vec2 avoid, float avoidRadius) const
+{
+    if (pathRoom.empty())
+        return goal;
+    const float size = cellSize * pathCells;
+    auto cellOf = [&](glm::vec2 point) {
+        const int column = static_cast<int>(std::floor((point.x - origin.x) / size));
+        const int row = static_cast<int>(std::floor((point.y - origin.y) / size));
+        if (column < 0 || column >= pathColumns || row < 0 || row >= pathRows)
+            return -1;
+        return row * pathColumns + column;
+    };
+    auto centreOf = [&](int cell) { return origin + (glm::vec2(cell % pathColumns, cell / pathColumns) + 0.5f) * size; };
+    const int start = cellOf(from);
+    const int end = cellOf(goal);
+    if (start < 0 || end < 0 || start == end)
+        return goal;
+    if (isClearWay(from, goal, margin) && glm::length(goal - avoid) > avoidRadius &&
+        glm::length(from - avoid) > avoidRadius)
+        return goal;
+
+    // A* over the coarse cells with room to spare, around the cube to avoid.
+    std::fill(pathCost.begin(), pathCost.end(), std::numeric_limits<float>::max());
+    std::fill(pathDone.begin(), pathDone.end(), 0);
+    using Entry = std::pair<float, int>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
+    const glm::vec2 goalCentre = centreOf(end);
+    auto estimate = [&](int cell) { return glm::length(centreOf(cell) - goalCentre); };
+    pathCost[start] = 0.0f;
+    pathFrom[start] = -1;
+    open.push({estimate(start), start});
+    bool reached = false;
+    while (!open.empty()) {
+        const int cell = open.top().second;
+        open.pop();
+        if (pathDone[cell])
+            continue;
+        pathDone[cell] = 1;
+        if (cell == end) {
+            reached = true;
+            break;
+        }
+        const int column = cell % pathColumns;
+        const int row = cell / pathColumns;
+        for (int dr = -1; dr <= 1; ++dr) {
+            for (int dc = -1; dc <= 1; ++dc) {
+                const int c = column + dc;
+                const int r = row + dr;
+                if ((dr == 0 && dc == 0) || c < 0 || c >= pathColumns || r < 0 || r >= pathRows)
+                    continue;
+                const int next = r * pathColumns + c;
+                if (pathDone[next])
+                    continue;
+                if (next != end && (pathRoom[next] < margin || glm::length(centreOf(next) - avoid) < avoidRadius))
+                    continue;
+                const float cost = pathCost[cell] + ((dr != 0 && dc != 0) ? 1.4142f : 1.0f) * size;
+                if (cost < pathCost[next]) {
+                    pathCost[next] = cost;
+                    pathFrom[next] = cell;
+                    open.push({cost + estimate(next), next});
+                }
+            }
+        }
+    }
+    if (!reached)
+        return goal;
+
+    // The path from the start, then the farthest point of it in plain sight.
+    std::vector<int> path;
+    for (int cell = end; cell != -1; cell = pathFrom[cell])
+        path.push_back(cell);
+    std::reverse(path.begin(), path.end());
+    const int farthest = std::min<int>(static_cast<int>(path.size()) - 1, 24);
+    auto passesAvoid = [&](glm::vec2 to) {
+        const glm::vec2 way = to - from;
+        const float along = std::clamp(glm::dot(avoid - from, way) / std::max(glm::dot(way, way), 1e-6f), 0.0f, 1.0f);
+        return glm::length(from + way * along - avoid) >= avoidRadius;
+    };
+    for (int i = farthest; i > 1; --i) {
+        const glm::vec2 point = i == static_cast<int>(path.size()) - 1 ? goal : centreOf(path[i]);
+        if (passesAvoid(point) && isClearWay(from, point, margin))
+            return point;
+    }
+    return path.size() > 1 ? centreOf(path[1]) : goal;
+}

@@ -1,0 +1,75 @@
+// The level's floor as the computer players know it: where there is ground and how far each
+// place lies from the nearest drop, found by ray tests against the physics world.
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include <vector>
+
+class btCollisionWorld;
+
+// A grid over the level's static pieces, a quarter unit a cell. Each cell holds the height of the
+// floor under its centre (a ray straight down, against the static pieces only) or no floor at all
+// (an edge, the pit, the void around the level), and the distance from its centre to the nearest
+// cell without floor. Built once from the world the first time it is asked; the static pieces
+// never move, so it stays true for the whole run. A step down onto lower floor (a deck onto the
+// ground) is no drop: only a place without any floor below is. Walls are floor too (a ray meets
+// their top), but the way finding keeps off the sides too high to climb.
+class LevelMap {
+public:
+    // Ray-tests the world's static pieces (collision group 2) on the grid; a no-op when built.
+    void build(btCollisionWorld* world);
+    bool isBuilt() const { return built; }
+
+    // Distance from the point to the nearest place without floor, in units (negative beyond it,
+    // and everywhere outside the grid). A cube's centre may go a little past 0 before it falls:
+    // its box still rests on the edge until its centre is half a cube beyond it.
+    float clearance(float x, float z) const;
+    // Whether there is floor under the point.
+    bool hasFloor(float x, float z) const;
+    // Unit direction from the point towards its nearest place without floor ((0, 0) when none).
+    glm::vec2 towardsNearestDrop(float x, float z) const;
+    // How far one can go from the point along the unit direction before the floor ends (checked
+    // every quarter unit); `limit` when it does not end within it.
+    float distanceToDrop(glm::vec2 from, glm::vec2 direction, float limit) const;
+
+    // Where to head now on the way from `from` to `goal` through places with at least `margin` of
+    // room, keeping `avoidRadius` away from `avoid` (a cube not to bump into on the way): the
+    // farthest point of the shortest such path that is reachable in a straight line. The goal
+    // itself when no path is found.
+    glm::vec2 waypoint(glm::vec2 from, glm::vec2 goal, float margin, glm::vec2 avoid, float avoidRadius) const;
+    // Whether the straight way between the two points keeps at least `margin` of room and meets
+    // no wall.
+    bool isClearWay(glm::vec2 from, glm::vec2 to, float margin) const;
+
+    // The level's extent on the ground plane (the static pieces' bounds).
+    glm::vec2 lowCorner = glm::vec2(0.0f);
+    glm::vec2 highCorner = glm::vec2(0.0f);
+    // A loop around the level's middle at the radius with the most room to both sides: the path
+    // of a winner's lap.
+    glm::vec2 lapCentre = glm::vec2(0.0f);
+    float lapRadius = 0.0f;
+
+    static constexpr float cellSize = 0.25f;
+
+private:
+    int cellIndex(float x, float z) const;  // -1 outside the grid
+
+    bool built = false;
+    glm::vec2 origin = glm::vec2(0.0f);  // corner of cell (0, 0)
+    int columns = 0;                     // cells along x
+    int rows = 0;                        // cells along z
+    std::vector<unsigned char> floor;    // 1 where a ray found floor
+    std::vector<float> clearances;       // per cell; see clearance()
+    std::vector<int> nearestDrop;        // per cell: index of the nearest cell without floor
+    std::vector<unsigned char> steep;    // 1 where the floor rises too high to drive up onto
+
+    // The way finding's own coarser grid (pathCells fine cells a side) and its work space.
+    static constexpr int pathCells = 2;
+    int pathColumns = 0;
+    int pathRows = 0;
+    std::vector<float> pathRoom;                 // clearance at each coarse cell's centre
+    mutable std::vector<float> pathCost;         // cost so far; work space of waypoint()
+    mutable std::vector<int> pathFrom;           // the cell each was reached from
+    mutable std::vector<unsigned char> pathDone;
+};

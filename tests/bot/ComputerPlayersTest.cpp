@@ -1,0 +1,169 @@
+// The computer player on the real level, with real physics and the game's rules: it keeps its
+// cube on the level, stops at the pit, waits for the laser beam and pushes an idle cube off.
+#include "PlayWorld.h"
+
+#include "ComputerPlayers.h"
+#include "Cube.h"
+#include "GameLogic.h"
+#include "GameState.h"
+#include "Laserbeam.h"
+#include "Seats.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using playworld::PlayWorld;
+
+class ComputerPlayersTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        world.startRound();
+        computer->setLevel(BotLevel::normal);
+        computer->seed(7);
+    }
+
+    // The computer takes the cube's seat; the others stay with their (idle) people.
+    void seatComputer(Cube* cube)
+    {
+        SeatKinds kinds = {SeatKind::person, SeatKind::person, SeatKind::person, SeatKind::person};
+        kinds[seatIndex(cube->name)] = SeatKind::computer;
+        Seats::getInstance()->seat(kinds);
+    }
+
+    // Takes the cube out of the round through the rules.
+    void takeOut(const std::string& name)
+    {
+        world.cube(name)->takeDamage(1.0f);
+    }
+
+    PlayWorld& world = PlayWorld::get();
+    GameState* state = GameState::getInstance();
+    GameLogic* logic = GameLogic::getInstance();
+    ComputerPlayers* computer = ComputerPlayers::getInstance();
+};
+
+// From every start, with the other three cubes idle in the round, the computer hunts for ten
+// seconds (the beam is lit from 5 s to 8 s, the flame from 8 s) without its own cube ever leaving
+// the floor, and without more than a graze from an armed trap (a bounce off the cube it charges
+// can throw it against one for a moment). Guards against a player that drives off an edge, into the pit
+// or through a lit trap on its own.
+TEST_F(ComputerPlayersTest, KeepsItsCubeOnTheLevelFromEveryStart)
+{
+    for (const char* name : {"Blue", "Red", "Green", "Yellow"}) {
+        SCOPED_TRACE(name);
+        SetUp();
+        Cube* cube = world.cube(name);
+        seatComputer(cube);
+        float lowest = world.position(cube).y;
+        for (int i = 0; i < 600; ++i) {
+            world.frame();
+            lowest = std::min(lowest, world.position(cube).y);
+        }
+        EXPECT_GT(lowest, 0.0f);
+        EXPECT_GT(cube->health, 0.85f);  // at most 0.3 s in a lit trap, where a full phase is 3 s
+        EXPECT_TRUE(state->activePlayers.count(name));
+    }
+}
+
+// A cube driven at speed straight at the pit, with its only rival straight across the pit, and
+// the computer taking over: it brakes short of the edge and never drops in. Guards against a
+// player that sees the drop too late, brakes too weakly for the floor it is on, or heads for its
+// target through the pit.
+TEST_F(ComputerPlayersTest, StopsAtTheEdgeOfThePit)
+{
+    const struct {
+        const char* hunter;
+        glm::vec3 place;
+        glm::vec3 velocity;
+        const char* rival;
+        glm::vec3 rivalPlace;
+    } runs[] = {
+        // the pit spans x -2..2, z -1..2
+        {"Blue", {-5.0f, 0.605f, 0.5f}, {8.0f, 0.0f, 0.0f}, "Red", {5.5f, 0.605f, 0.5f}},        // from the left
+        {"Yellow", {5.0f, 0.605f, 0.5f}, {-8.0f, 0.0f, 0.0f}, "Green", {-5.5f, 0.605f, 0.5f}},   // from the right
+        {"Green", {0.0f, 0.605f, 4.3f}, {0.0f, 0.0f, -8.0f}, "Blue", {0.0f, 0.605f, -4.5f}},     // from the front
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.hunter);
+        SetUp();
+        for (const char* name : {"Blue", "Red", "Green", "Yellow"}) {
+            if (std::string(name) != run.hunter && std::string(name) != run.rival)
+                takeOut(name);
+        }
+        Cube* cube = world.cube(run.hunter);
+        seatComputer(cube);
+        world.place(world.cube(run.rival), run.rivalPlace.x, run.rivalPlace.y, run.rivalPlace.z);
+        world.place(cube, run.place.x, run.place.y, run.place.z);
+        cube->getRigidBody()->setLinearVelocity(btVector3(run.velocity.x, run.velocity.y, run.velocity.z));
+        float lowest = run.place.y;
+        for (int i = 0; i < 120; ++i) {
+            world.frame();
+            lowest = std::min(lowest, world.position(cube).y);
+        }
+        EXPECT_GT(lowest, 0.0f);
+        EXPECT_FLOAT_EQ(cube->health, 1.0f);
+    }
+}
+
+// The target stands beyond the laser beam while the beam is on: the computer does not touch the
+// lit beam, and crosses once it is off. Guards against a player that ignores the traps' phases
+// (and one that never crosses at all).
+TEST_F(ComputerPlayersTest, WaitsForTheBeamAndCrossesWhenItIsOff)
+{
+    takeOut("Red");
+    takeOut("Yellow");
+    Cube* hunter = world.cube("Blue");
+    Cube* target = world.cube("Green");
+    world.runUntilRoundTime(5.5, playworld::frameTime);  // the beam comes on at 5 s, for 3 s
+    ASSERT_TRUE(world.beam()->active);
+    seatComputer(hunter);
+    world.place(hunter, -6.0f, 0.605f, 2.5f);
+    world.place(target, -6.0f, 0.605f, 7.5f);
+
+    bool touchedLitBeam = false;
+    bool crossedWhileLit = false;
+    bool crossedAfter = false;
+    while (logic->getRoundTime() < 13.0 && !crossedAfter) {
+        world.frame();
+        const bool lit = world.beam()->active;
+        touchedLitBeam = touchedLitBeam || (lit && world.touching(hunter, world.beam()));
+        const bool beyond = world.position(hunter).z > 5.5f;  // past the beam's line
+        crossedWhileLit = crossedWhileLit || (lit && beyond);
+        crossedAfter = !lit && beyond;
+    }
+    EXPECT_FALSE(touchedLitBeam);
+    EXPECT_FALSE(crossedWhileLit);
+    EXPECT_TRUE(crossedAfter);
+    EXPECT_FLOAT_EQ(hunter->health, 1.0f);
+}
+
+// One idle cube left against the computer: within half a minute it is pushed over an edge and
+// falls, while the computer's own cube stays on. Guards
+// against a player that lines up but never charges, or charges it towards the middle of the level.
+TEST_F(ComputerPlayersTest, PushesAnIdleCubeOff)
+{
+    takeOut("Green");
+    takeOut("Yellow");
+    Cube* hunter = world.cube("Blue");
+    Cube* idle = world.cube("Red");
+    seatComputer(hunter);
+    float hunterLowest = world.position(hunter).y;
+    bool pushedOff = false;
+    while (logic->getRoundTime() < 30.0 && !pushedOff) {
+        world.frame();
+        hunterLowest = std::min(hunterLowest, world.position(hunter).y);
+        pushedOff = world.position(idle).y < state->fallingHeight;
+    }
+    EXPECT_TRUE(pushedOff);
+    EXPECT_GT(hunterLowest, 0.0f);
+    EXPECT_FLOAT_EQ(hunter->health, 1.0f);
+}
+
+} // namespace
