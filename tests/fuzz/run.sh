@@ -6,7 +6,7 @@
 set -e
 build=$1
 runs=${2:-200000}
-for target in config mesh_cache wav dds text_layout; do
+for target in config mesh_cache wav dds text_layout replay; do
     work="$build/fuzz/work/$target"
     mkdir -p "$work/corpus"
     if ! "$build/fuzz/fuzz_$target" -runs="$runs" -artifact_prefix="$work/" "$work/corpus" \
