@@ -2,7 +2,9 @@
 // at any window size, a match recorded inside the game's code replays in a fresh game and inside
 // the game's code again, and a replay that does not fit the level or the rules is caught.
 #include "Game.h"
+#include "Gl.h"
 #include "Options.h"
+#include "Platform.h"
 #include "ReplayFile.h"
 #include "ReplayProto.pb.h"
 #include "ReplayScripts.h"
@@ -149,6 +151,27 @@ TEST(Replay, ChangedSteeringDivergesAtTheNextDigest)
     EXPECT_EQ(run.exitCode, 3) << run.output;
     EXPECT_NE(run.output.find("\nReplay diverged at frame 300\n"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Replay matched"), std::string::npos) << run.output;
+    fs::remove_all(dir);
+}
+
+// Escape on the real keyboard still ends a replay, although every other key comes from the file:
+// after the frame it is read in, with its own line and status 0. Guards a replay a person cannot
+// leave.
+TEST(Replay, EscapeStillQuitsAReplay)
+{
+    const std::string dir = scratchFolder(320, 180);
+    const std::string reference = referenceFile();
+    const int frames = replayscripts::everyKeyReference().frames;
+    EXPECT_EXIT(
+        {
+            testsupport::redirectStdoutToStderr();
+            setKeyReader([](int key) { return key == GLFW_KEY_ESCAPE ? GLFW_PRESS : GLFW_RELEASE; });
+            Options options;
+            options.replay = reference;
+            options.fixedStep = true;
+            std::exit(runGame(options));
+        },
+        ::testing::ExitedWithCode(0), "Replay stopped after 1 of " + std::to_string(frames) + " frames");
     fs::remove_all(dir);
 }
 
