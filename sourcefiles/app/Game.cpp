@@ -142,7 +142,7 @@ void update(double frameTime)
     fillSteering(frameTime);
     // A replay's steering is what was recorded, whoever filled it then.
     if (session && session->isReplaying())
-        session->fillSteering();
+        session->putRecordedSteering();
     // Bullet answers with the sub-steps the frame time called for, but takes at most maxSubSteps
     // of them: the rest of a long frame is dropped, and so is the damage for it.
     const int subSteps = state->dynamicsWorld->stepSimulation(static_cast<btScalar>(frameTime), maxSubSteps,

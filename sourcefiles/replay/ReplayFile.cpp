@@ -2,10 +2,12 @@
 #include "ReplayFile.h"
 
 #include "ReplayProto.pb.h"
+#include "Seats.h"
 
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/wire_format_lite.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -25,6 +27,12 @@ bool isKnownSeat(const std::string& seat)
     return seat == "person" || seat == "computer" || seat == "empty";
 }
 
+// A name the game may print on its one line: no line breaks or other control characters.
+bool isPrintable(const std::string& name)
+{
+    return std::all_of(name.begin(), name.end(), [](char c) { return c >= ' ' && c <= '~'; });
+}
+
 // The start as the file holds it, checked against the limits. Returns an empty string when it is
 // sound, else what is wrong.
 std::string checkStart(const proto::ReplayStart& start)
@@ -33,15 +41,20 @@ std::string checkStart(const proto::ReplayStart& start)
         return "expected 1 to " + std::to_string(maxReplayPlayers) + " players, found " +
                std::to_string(start.players_size());
     for (const std::string& player : start.players()) {
-        if (player.empty() || player.size() > maxReplayNameLength)
-            return "a player name is empty or too long";
+        if (player.empty() || player.size() > maxReplayNameLength || !isPrintable(player))
+            return "a player name is empty, too long or not printable";
     }
-    if (start.seats_size() != 0 && start.seats_size() != start.players_size())
-        return "expected one seat per player, found " + std::to_string(start.seats_size());
+    if (start.seats_size() != 0 && start.seats_size() != seatCount)
+        return "expected " + std::to_string(seatCount) + " seats, found " + std::to_string(start.seats_size());
+    int taken = 0;
     for (const std::string& seat : start.seats()) {
+        // Not echoed: the line must stay one line whatever the file holds.
         if (!isKnownSeat(seat))
-            return "unknown seat '" + seat.substr(0, maxReplayNameLength) + "'";
+            return "a seat is not person, computer or empty";
+        taken += seat == "empty" ? 0 : 1;
     }
+    if (start.seats_size() != 0 && taken != start.players_size())
+        return std::to_string(taken) + " seats taken for " + std::to_string(start.players_size()) + " players";
     if (static_cast<std::size_t>(start.keys_size()) > maxReplayKeys)
         return "expected at most " + std::to_string(maxReplayKeys) + " keys, found " + std::to_string(start.keys_size());
     if (!start.has_leveldigest())
@@ -73,7 +86,7 @@ std::string addFrame(const proto::ReplayFrame& frame, std::size_t index, double 
     if (frame.clock() < earliestClock)
         return where + "the clock runs backwards";
     const std::size_t keyCount = replay.start.keys.size();
-    if (keyCount < 32 && (frame.keys() >> keyCount) != 0)
+    if (keyCount < 64 && (frame.keys() >> keyCount) != 0)
         return where + "a key outside the recorded keys";
     const std::size_t expected = 2 * replay.start.players.size();
     if (static_cast<std::size_t>(frame.steering_size()) != expected)

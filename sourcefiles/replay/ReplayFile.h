@@ -18,14 +18,14 @@ constexpr std::uint32_t replayFormatVersion = 1;         // the newest format th
 constexpr std::uint64_t maxReplayBytes = 64ull * 1024 * 1024;  // a whole file
 constexpr std::size_t maxReplayFrames = 1000000;               // about 4.6 hours at 60 frames a second
 constexpr std::size_t maxReplayPlayers = 4;
-constexpr std::size_t maxReplayKeys = 32;                      // one bit each in a frame's key state
+constexpr std::size_t maxReplayKeys = 64;                      // one bit each in a frame's key state
 constexpr std::size_t maxReplayNameLength = 64;                // a player name or a seat
 constexpr std::size_t maxReplayHeaderBytes = 64 * 1024;        // everything in the file but the frames
 
 // How a recorded match began.
 struct ReplayStart {
     std::vector<std::string> players;  // cube names; each frame lists their steering in this order
-    std::vector<std::string> seats;    // per player "person", "computer" or "empty"; empty: not recorded
+    std::vector<std::string> seats;    // per seat in seat order: "person", "computer" or "empty"; none: not recorded
     std::uint32_t randSeed = 1;        // the C library's generator (sound choices, fire sparks)
     std::uint32_t computerSeed = 1;    // the computer players' generator
     std::uint64_t levelDigest = 0;     // of the mesh cache the level was built from
@@ -36,7 +36,7 @@ struct ReplayStart {
 // One frame's input from outside (besides the steering) and, on some frames, the world's digest.
 struct ReplayFrameInput {
     double clock = 0.0;           // the clock for the whole frame, seconds
-    std::uint32_t keys = 0;       // bit i: ReplayStart::keys[i] held
+    std::uint64_t keys = 0;       // bit i: ReplayStart::keys[i] held
     bool hasDigest = false;       // set every 60 frames and on the last frame
     std::uint64_t worldDigest = 0;
 };

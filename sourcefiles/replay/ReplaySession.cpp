@@ -5,7 +5,9 @@
 #include "Cube.h"
 #include "Fatal.h"
 #include "GameState.h"
+#include "InputHandler.h"
 #include "Platform.h"
+#include "Seats.h"
 #include "WorldDigest.h"
 
 #include <algorithm>
@@ -23,19 +25,51 @@ constexpr std::size_t digestInterval = 60;  // frames between two world digests
 // The C library's generator as an unseeded game has always used it.
 constexpr unsigned recordedRandSeed = 1;
 
-// The keys a recording holds each frame: the fourteen command keys in the order they are
-// polled, then the free camera's arrow keys. The steering keys are not among them: a cube's
-// steering is recorded as the value it was given.
-const std::vector<int> recordedKeys = {
-    GLFW_KEY_R,  GLFW_KEY_T,  GLFW_KEY_ESCAPE, GLFW_KEY_P,  GLFW_KEY_SPACE, GLFW_KEY_F7, GLFW_KEY_BACKSPACE,
-    GLFW_KEY_F1, GLFW_KEY_F2, GLFW_KEY_F3,     GLFW_KEY_F4, GLFW_KEY_F5,    GLFW_KEY_F8, GLFW_KEY_F9,
-    GLFW_KEY_UP, GLFW_KEY_DOWN, GLFW_KEY_LEFT, GLFW_KEY_RIGHT,
-};
-
 int bitOf(const std::vector<int>& keys, int key)
 {
     const auto found = std::find(keys.begin(), keys.end(), key);
     return found == keys.end() ? -1 : static_cast<int>(found - keys.begin());
+}
+
+const char* seatText(SeatKind kind)
+{
+    switch (kind) {
+    case SeatKind::computer:
+        return "computer";
+    case SeatKind::empty:
+        return "empty";
+    case SeatKind::person:
+        break;
+    }
+    return "person";
+}
+
+SeatKind seatFromText(const std::string& text)
+{
+    if (text == "computer")
+        return SeatKind::computer;
+    return text == "empty" ? SeatKind::empty : SeatKind::person;
+}
+
+// The keys a recording holds each frame, in order of their codes: every command key, each
+// cube's four steering keys (they hand a computer's seat to its person) and the free camera's
+// arrow keys. The steering itself is recorded as the value each cube was given.
+std::vector<int> keysToRecord()
+{
+    std::vector<int> keys;
+    for (const auto& command : InputHandler::getInstance()->keyStates)
+        keys.push_back(command.first);
+    for (const auto& player : GameState::getInstance()->allPlayers) {
+        const Controller* controller = player.second->controller;
+        keys.insert(keys.end(), {controller->forwardKey, controller->backKey, controller->leftKey, controller->rightKey});
+    }
+    keys.insert(keys.end(), {GLFW_KEY_UP, GLFW_KEY_DOWN, GLFW_KEY_LEFT, GLFW_KEY_RIGHT});
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    if (keys.size() > maxReplayKeys)
+        fatalError("replay: the game reads " + std::to_string(keys.size()) + " keys, a replay holds at most " +
+                   std::to_string(maxReplayKeys));
+    return keys;
 }
 
 } // namespace
@@ -71,7 +105,6 @@ void ReplaySession::start()
             std::string error;
             if (!writer.create(settings.recordPath, error))
                 fatalError(error);
-            keys = recordedKeys;
         }
         frameClock = settings.fixedStep ? 0.0 : readOutsideClock();
         std::srand(recordedRandSeed);
@@ -80,6 +113,16 @@ void ReplaySession::start()
     setClockReader([this]() { return frameClock; });
     if (isReplaying() || !settings.recordPath.empty())
         setKeyReader([this](int key) { return keyState(key); });
+}
+
+void ReplaySession::beforeInit()
+{
+    if (!isReplaying() || replay.start.seats.empty())
+        return;
+    SeatKinds kinds;
+    for (int seat = 0; seat < seatCount; ++seat)
+        kinds[static_cast<std::size_t>(seat)] = seatFromText(replay.start.seats[static_cast<std::size_t>(seat)]);
+    Seats::getInstance()->seat(kinds);
 }
 
 void ReplaySession::afterInit()
@@ -96,6 +139,9 @@ void ReplaySession::afterInit()
         start.players.push_back(player.first);
         cubes.push_back(player.second);
     }
+    for (const SeatKind kind : Seats::getInstance()->kinds)
+        start.seats.push_back(seatText(kind));
+    keys = keysToRecord();
     start.randSeed = recordedRandSeed;
     start.computerSeed = ComputerPlayers::getInstance()->seedValue;
     // Taken after start-up: a run that imports the level rewrites the cache before this.
@@ -157,12 +203,12 @@ void ReplaySession::beginFrame()
         frameKeys = 0;
         for (std::size_t i = 0; i < keys.size(); ++i) {
             if (readOutsideKey(keys[i]) == GLFW_PRESS)
-                frameKeys |= 1u << i;
+                frameKeys |= std::uint64_t{1} << i;
         }
     }
 }
 
-void ReplaySession::fillSteering()
+void ReplaySession::putRecordedSteering()
 {
     const Steering* steering = replay.frameSteering(frameNumber - 1);
     for (std::size_t i = 0; i < cubes.size(); ++i)
@@ -240,11 +286,11 @@ int ReplaySession::keyState(int key) const
         // Escape stays a person's: a replay can always be left.
         if (key == GLFW_KEY_ESCAPE && readOutsideKey(key) == GLFW_PRESS)
             return GLFW_PRESS;
-        return (bit >= 0 && (frameKeys >> bit) & 1u) ? GLFW_PRESS : GLFW_RELEASE;
+        return (bit >= 0 && ((frameKeys >> bit) & 1u) != 0) ? GLFW_PRESS : GLFW_RELEASE;
     }
     if (bit < 0)
         return readOutsideKey(key);
-    return ((frameKeys >> bit) & 1u) ? GLFW_PRESS : GLFW_RELEASE;
+    return ((frameKeys >> bit) & 1u) != 0 ? GLFW_PRESS : GLFW_RELEASE;
 }
 
 int ReplaySession::readOutsideKey(int key) const

@@ -36,17 +36,22 @@ public:
     // creates the file, or ends the game the same way when it cannot. Seeds the C library's
     // generator and puts the session's clock and keys in place.
     void start();
-    // After start-up, before the first frame: the recording writes its start; the replay checks
-    // that the level has the recorded cubes and seeds the computer players.
+    // After the seats are taken, before the level is built: a replay seats the recorded players.
+    void beforeInit();
+    // After start-up, before the first frame: the recording writes its start, with the keys it
+    // will record (the command keys, every cube's steering keys, the free camera's keys); the
+    // replay checks that the level has the recorded cubes and seeds the computer players.
     void afterInit();
 
     // frames
     // Before the frame reads the clock: this frame's clock and command keys. Replaying at the
     // recorded pace waits here until the frame is due.
     void beginFrame();
-    // Whether steering comes from the file; then fillSteering() replaces the game's own sources.
+    // Whether the frames come from the file.
     bool isReplaying() const { return !settings.replayPath.empty(); }
-    void fillSteering();
+    // After the game's own steering sources filled every cube's steering (fed with the recorded
+    // keys, so that seats change hands as they did): puts the recorded steering in their place.
+    void putRecordedSteering();
     // After the frame's update (lastFrame: the game ends after this frame). Records the frame with
     // every cube's steering, or compares the world with the recorded digest. Returns false after
     // printing "Replay diverged at frame N" when they differ.
@@ -66,7 +71,8 @@ private:
     std::vector<Cube*> cubesInRecordedOrder() const;
     void recordFrame(bool lastFrame);
     // What the game reads for a key: the frame's recorded state for a recorded key; other keys
-    // pass through to the outside world while recording and are released while replaying.
+    // pass through to the outside world while recording and are released while replaying, where
+    // Escape is also the real key's.
     int keyState(int key) const;
     int readOutsideKey(int key) const;
     double readOutsideClock() const;
@@ -75,7 +81,7 @@ private:
     std::vector<Cube*> cubes;               // in the order of the file's players
     std::vector<int> keys;                  // the recorded keys, bit i for keys[i]
     double frameClock = 0.0;                // what the clock reads now
-    std::uint32_t frameKeys = 0;            // which recorded keys are held now
+    std::uint64_t frameKeys = 0;            // which recorded keys are held now
     double paceStartRecorded = 0.0;         // the recorded clock at the first frame
     double paceStartReal = 0.0;             // the real clock then
     bool diverged = false;

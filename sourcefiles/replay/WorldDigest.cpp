@@ -4,6 +4,7 @@
 #include "Cube.h"
 #include "GameLogic.h"
 #include "GameState.h"
+#include "Seats.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -82,7 +83,12 @@ std::uint64_t worldDigest()
     digest.add(static_cast<std::int64_t>(state->activePlayers.size()));
     for (const auto& player : state->activePlayers)
         digest.add(player.first);
-    digest.add(GameLogic::getInstance()->getRoundTime());
+    GameLogic* logic = GameLogic::getInstance();
+    digest.add(static_cast<std::int64_t>(logic->roundNumber));
+    digest.add(logic->getRoundTime());
+    // Who sits where decides more than steering: without a person the next round starts by itself.
+    for (const SeatKind kind : Seats::getInstance()->kinds)
+        digest.add(static_cast<std::int64_t>(kind));
     digest.add(static_cast<std::int64_t>(state->roundOver));
     digest.add(static_cast<std::int64_t>(state->paused));
     digest.add(static_cast<std::int64_t>(state->partyMode));

@@ -10,7 +10,8 @@
 std::uint64_t levelDigest(const std::string& cacheFolder = "Quorvel/Meshfiles/protoBinaries/");
 
 // Of the world as the rules see it: each cube's position, rotation, velocity, spin, health and
-// score (by name), the cubes still in the round, the round's time, winner, pause and party mode.
+// score (by name), the cubes still in the round, the round's number, time, winner, pause and
+// party mode, and who sits in each seat.
 // Drawing, sounds and the camera do not enter it.
 std::uint64_t worldDigest();
 

@@ -5,6 +5,7 @@
 #include "FuzzCheck.h"
 #include "ReplayFile.h"
 #include "ReplayProto.pb.h"
+#include "Seats.h"
 
 #include <cmath>
 #include <cstddef>
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t players = static_cast<std::size_t>(message.start().players_size());
     FUZZ_CHECK(players >= 1 && players <= maxReplayPlayers);
     FUZZ_CHECK(replay.start.players.size() == players);
-    FUZZ_CHECK(replay.start.seats.empty() || replay.start.seats.size() == players);
+    FUZZ_CHECK(replay.start.seats.empty() || replay.start.seats.size() == static_cast<std::size_t>(seatCount));
     FUZZ_CHECK(replay.start.keys.size() == static_cast<std::size_t>(message.start().keys_size()));
     FUZZ_CHECK(replay.start.keys.size() <= maxReplayKeys);
     FUZZ_CHECK(replay.start.levelDigest == message.start().leveldigest());

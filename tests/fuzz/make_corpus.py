@@ -191,7 +191,7 @@ def field(number, wire_type, payload):
 def replay_file(players, frames, digest_every=2, end=True, version=1):
     """A replay as the game streams it: magic, version, start, one piece per frame, the end."""
     start = b"".join(field(1, 2, name.encode()) for name in players)
-    start += b"".join(field(2, 2, b"person") for _ in players)
+    start += b"".join(field(2, 2, b"person" if i < len(players) else b"empty") for i in range(4))
     start += field(3, 0, 1) + field(4, 0, 1) + field(5, 1, struct.pack("<Q", 0x1234567890ABCDEF))
     start += field(6, 1, struct.pack("<d", 0.0)) + b"".join(field(7, 0, key) for key in (82, 84, 256, 80))
     out = field(1, 2, b"Quorvel replay") + field(2, 0, version) + field(3, 2, start)
@@ -209,7 +209,7 @@ def replay_file(players, frames, digest_every=2, end=True, version=1):
 def make_replay():
     folder = target_dir("replay")
     write(folder, "four-players.replay", replay_file(["Blue", "Green", "Red", "Yellow"], 6))
-    write(folder, "one-player.replay", replay_file(["Blue"], 3, digest_every=60))
+    write(folder, "two-players.replay", replay_file(["Blue", "Red"], 3, digest_every=60))
     write(folder, "no-frames.replay", replay_file(["Blue", "Red"], 0))
     write(folder, "cut-short.replay", replay_file(["Blue", "Red"], 4, end=False))
     write(folder, "newer.replay", replay_file(["Blue"], 2, version=2))

@@ -40,7 +40,7 @@ ReplayStart sampleStart()
 {
     ReplayStart start;
     start.players = {"Blue", "Red"};
-    start.seats = {"person", "computer"};
+    start.seats = {"person", "computer", "empty", "empty"};
     start.randSeed = 7;
     start.computerSeed = 99;
     start.levelDigest = 0x0123456789abcdefull;
@@ -200,6 +200,16 @@ TEST(ReplayFile, RefusesBrokenFilesWithOneLine)
              message.mutable_start()->add_players("Purple");
              return writeMessage(path, message); },
          "replay: " + file + ": damaged (expected 1 to 4 players, found 5)"},
+        {"a seat with a line break", [](const std::string& path) {
+             proto::ReplayFile message = referenceMessage();
+             message.mutable_start()->set_seats(0, "per\nson");
+             return writeMessage(path, message); },
+         "replay: " + file + ": damaged (a seat is not person, computer or empty)"},
+        {"a player name with a line break", [](const std::string& path) {
+             proto::ReplayFile message = referenceMessage();
+             message.mutable_start()->set_players(0, "Bl\nue");
+             return writeMessage(path, message); },
+         "replay: " + file + ": damaged (a player name is empty, too long or not printable)"},
         {"recording into a folder that does not exist", [](const std::string& path) {
              return "--record " + path + "/nowhere/match.replay --frames 1"; },
          "replay: " + file + "/nowhere/match.replay.part: cannot be written"},

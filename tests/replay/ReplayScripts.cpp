@@ -12,19 +12,20 @@ namespace replayscripts {
 
 namespace {
 
-// Seventeen and a half seconds of play that uses every command key, the free camera's keys and every cube's
-// steering. First every command goes on and off: jump, party, debug with the free camera,
-// wireframe, culling, pause and continue, the keys without a command, a reset. Then Blue, Red
-// and Green drive off the level twice each and drop out, Red once through the flame thrower's fire
-// and Green once through the laser's beam; Yellow wins the round, Space starts the next one, and Escape
-// ends the match.
+// Seventeen and a half seconds of play that uses every command key, the free camera's keys and
+// every cube's steering. First the seats go to the computer and come back to their people one by
+// one; every command goes on and off: jump, party, debug with the free camera, wireframe, culling,
+// pause and continue, the keys without a command, a reset. Then Blue, Red and Green drive off the
+// level twice each and drop out, Red once through the flame thrower's fire and Green once through
+// the laser's beam; Yellow wins the round, Space starts the next one, and Escape ends the match.
 Reference makeEveryKey()
 {
     Reference reference;
     reference.name = "every-key";
     reference.frames = 1050;
     reference.keys = {
-        {GLFW_KEY_W, 10, 40},
+        {GLFW_KEY_C, 5, 6},             // every idle seat to the computer...
+        {GLFW_KEY_W, 10, 40},           // ...and back to its person, seat by seat, at the steering keys
         {GLFW_KEY_L, 15, 50},
         {GLFW_KEY_KP_4, 20, 45},
         {GLFW_KEY_DOWN, 25, 35},
