@@ -5,6 +5,7 @@
 #include "Gl.h"
 #include "Options.h"
 #include "Platform.h"
+#include "Seats.h"
 
 #include <cmath>
 
@@ -106,6 +107,9 @@ int recordReference(const Reference& reference, const std::string& path)
     Options options;
     options.record = path;
     options.fixedStep = true;
+    // Four people at the keys, whatever the settings file says: the script steers every cube.
+    options.seats = SeatKinds{SeatKind::person, SeatKind::person, SeatKind::person, SeatKind::person};
+    options.botLevel = BotLevel::normal;
     // Escape ends the script; the frame limit only guards against a script that lost it.
     options.frames = reference.frames;
     return runGame(options);
