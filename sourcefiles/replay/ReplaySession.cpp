@@ -84,12 +84,15 @@ ReplaySession::~ReplaySession()
         writer.abandon();
     setKeyReader(outsideKeys);
     setClockReader(outsideClock);
+    if (isReplaying())
+        setGamepadReader(outsideGamepads);
 }
 
 void ReplaySession::start()
 {
     outsideKeys = currentKeyReader();
     outsideClock = currentClockReader();
+    outsideGamepads = currentGamepadReader();
 
     if (isReplaying()) {
         std::string error;
@@ -111,6 +114,10 @@ void ReplaySession::start()
     }
 
     setClockReader([this]() { return frameClock; });
+    // Controllers are not recorded (their steering is, with every cube's): while replaying, none
+    // is plugged in, so that a real one can neither press Start nor take a seat.
+    if (isReplaying())
+        setGamepadReader([](int /*slot*/) { return GamepadReading{}; });
     if (isReplaying() || !settings.recordPath.empty())
         setKeyReader([this](int key) { return keyState(key); });
 }

@@ -2,6 +2,7 @@
 // stands between the game and the outside world's clock, keys and steering.
 #pragma once
 
+#include "Platform.h"
 #include "ReplayFile.h"
 
 #include <cstdint>
@@ -88,4 +89,5 @@ private:
     bool recordingWarned = false;           // the writer's problem was printed
     std::function<int(int)> outsideKeys;    // the readers that were in place before the session
     std::function<double()> outsideClock;
+    std::function<GamepadReading(int)> outsideGamepads;
 };
