@@ -1,7 +1,7 @@
 # Two commands for a new player or developer:
 #   make run    installs what the game needs, builds it and plays (headless: a short demo and a screenshot)
 #   make test   installs what building and testing need, builds and runs the whole suite
-# and for developers: make bench, make sanitize, make fuzz, make assets.
+# and for developers: make bench, make sanitize, make fuzz, make assets, make replays.
 
 BUILD      ?= build
 JOBS       ?= $(shell nproc)
@@ -13,7 +13,7 @@ SCREENSHOT ?= $(CURDIR)/$(BUILD)/quorvel-screenshot.png
 HEADLESS_FRAMES ?= 300
 FUZZ_RUNS  ?= 200000
 
-.PHONY: all deps build run test bench sanitize fuzz assets clean
+.PHONY: all deps build run test bench sanitize fuzz assets replays clean
 
 all: build
 
@@ -37,6 +37,10 @@ run: build
 
 test: build
 	cd $(BUILD) && ALSOFT_DRIVERS=null $(call xvfb,$(BUILD)) ctest --output-on-failure -j$(JOBS)
+
+# Records the reference replays in tests/replay/reference/ again, after a rule changed on purpose.
+replays: build
+	ALSOFT_DRIVERS=null $(call xvfb,$(BUILD)) ./$(BUILD)/tests/replay/record_reference_replays
 
 bench: deps
 	@cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BENCH=ON -DQUORVEL_TESTS=OFF > /dev/null

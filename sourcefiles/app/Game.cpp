@@ -16,6 +16,7 @@
 #include "KeyboardSteering.h"
 #include "Platform.h"
 #include "PostProcessing.h"
+#include "ReplaySession.h"
 #include "Scene.h"
 #include "Screenshot.h"
 #include "Seats.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <array>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 namespace {
@@ -43,6 +45,9 @@ struct SteeringMemory {
     std::array<SeatKind, seatCount> kinds = {SeatKind::person, SeatKind::person, SeatKind::person, SeatKind::person};
 };
 SteeringMemory steeringMemory;
+
+// The run's recording, replay or fixed clock; null when the command line asked for none.
+ReplaySession* session = nullptr;
 
 // In debug mode the physics world draws its shapes and boxes over the pass just drawn.
 void drawPhysicsDebugLines()
@@ -160,6 +165,9 @@ void update(double frameTime)
     if (state->paused)
         return;
     fillSteering(frameTime);
+    // A replay's steering is what was recorded, whoever filled it then.
+    if (session && session->isReplaying())
+        session->putRecordedSteering();
     // Bullet answers with the sub-steps the frame time called for, but takes at most maxSubSteps
     // of them: the rest of a long frame is dropped, and so is the damage for it.
     const int subSteps = state->dynamicsWorld->stepSimulation(static_cast<btScalar>(frameTime), maxSubSteps,
@@ -292,21 +300,37 @@ bool endFrame()
 
 int runGame(const Options& options)
 {
+    // A replay that cannot be played is refused before anything else starts.
+    std::unique_ptr<ReplaySession> ownedSession;
+    if (!options.record.empty() || !options.replay.empty() || options.fixedStep) {
+        ownedSession = std::make_unique<ReplaySession>(ReplaySettings{options.record, options.replay, options.fixedStep});
+        ownedSession->start();
+        session = ownedSession.get();
+    }
     loadConfig();
     seatPlayers(options);
+    if (session)
+        session->beforeInit();
     GameState* state = GameState::getInstance();
     FrameClock frameClock = startFrameClock();
     init();
+    if (session)
+        session->afterInit();
 
     long long framesDone = 0;
     bool screenshotTaken = false;
-    while (state->running && !glfwWindowShouldClose(window)) {
+    while (state->running && !glfwWindowShouldClose(window) && !(session && session->isReplayOver())) {
+        if (session)
+            session->beginFrame();
         update(beginFrame(frameClock));
-        render();
-
         ++framesDone;
         const bool lastFrame = (options.frames > 0 && framesDone >= options.frames) || !state->running ||
-                               glfwWindowShouldClose(window);
+                               glfwWindowShouldClose(window) || (session && session->isReplayOver());
+        // The world is checked before drawing, which must not change it.
+        if (session && !session->endFrame(lastFrame))
+            break;
+        render();
+
         if (lastFrame && !options.screenshot.empty()) {
             // Read before the swap: the back buffer is the frame about to be shown.
             screenshotTaken = saveScreenshot(options.screenshot, state->width, state->height);
@@ -319,6 +343,11 @@ int runGame(const Options& options)
     glfwTerminate();
     if (screenshotTaken)
         std::cout << "Screenshot saved to " << options.screenshot << std::endl;
+    int status = 0;
+    if (session) {
+        status = session->finish();
+        session = nullptr;
+    }
     std::cout << "Bye, see you around!" << std::endl;
-    return 0;
+    return status;
 }

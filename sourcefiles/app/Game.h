@@ -22,7 +22,7 @@ void update(double frameTime);
 // its seat: a person through the seat's keys and the game controller on it together, or the
 // computer (while the cube is in the round; standing still once it is out). Any steering key held
 // hands a computer's seat to its person first. Called by update() before the physics step, never
-// while paused.
+// while paused; a replay then puts the recorded steering in place of what it wrote.
 void fillSteering(double frameTime);
 
 // Seats the players and sets the computer's strength before the level is built: the command
@@ -55,5 +55,6 @@ double beginFrame(FrameClock& clock);
 // both run frames as beginFrame, update, render, endFrame.
 bool endFrame();
 
-// The whole run: configuration, clock, init, the frame loop and shut-down. Returns the exit status.
+// The whole run: configuration, clock, init, the frame loop and shut-down, recording or replaying
+// the match when the options ask. Returns the exit status: 0, or 3 when a replay diverged.
 int runGame(const Options& options);

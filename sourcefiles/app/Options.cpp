@@ -9,7 +9,12 @@ bool parseOptions(int argc, const char* const* argv, Options& outOptions, std::s
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        if (option != "--frames" && option != "--screenshot" && option != "--seats" && option != "--bot-level") {
+        if (option == "--fixed-step") {
+            options.fixedStep = true;
+            continue;
+        }
+        if (option != "--frames" && option != "--screenshot" && option != "--seats" && option != "--bot-level" &&
+            option != "--record" && option != "--replay") {
             outError = "unknown option " + option;
             return false;
         }
@@ -44,11 +49,20 @@ bool parseOptions(int argc, const char* const* argv, Options& outOptions, std::s
             options.botLevel = level;
         } else {
             if (value.empty()) {
-                outError = "--screenshot needs a file name";
+                outError = option + " needs a file name";
                 return false;
             }
-            options.screenshot = value;
+            if (option == "--screenshot")
+                options.screenshot = value;
+            else if (option == "--record")
+                options.record = value;
+            else
+                options.replay = value;
         }
+    }
+    if (!options.record.empty() && !options.replay.empty()) {
+        outError = "--record and --replay cannot be used together";
+        return false;
     }
     outOptions = options;
     return true;

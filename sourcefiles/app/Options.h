@@ -13,12 +13,16 @@ struct Options {
     std::string screenshot;  // when the run ends, write the last frame shown as a PNG here; empty: none
     std::optional<SeatKinds> seats;     // who sits where; unset: the settings file says
     std::optional<BotLevel> botLevel;   // the computer's strength; unset: the settings file says
+    std::string record;      // record the match into this replay file; empty: no recording
+    std::string replay;      // play this replay file instead of the clock and the keys; empty: none
+    bool fixedStep = false;  // the clock moves exactly 1/60 s per frame, whatever the wall clock says
 };
 
 constexpr const char* usageLine =
-    "usage: quorvel [--frames N] [--screenshot FILE.png] [--seats SPEC] [--bot-level easy|normal|hard]";
+    "usage: quorvel [--frames N] [--screenshot FILE.png] [--seats SPEC] [--bot-level easy|normal|hard] "
+    "[--record FILE | --replay FILE] [--fixed-step]";
 
 // Parses argv; returns false (and leaves outError naming the problem) on an unknown option,
-// a missing value, a frame count that is not a positive whole number, a bad seat spec or an
-// unknown strength.
+// a missing value, a frame count that is not a positive whole number, a bad seat spec, an
+// unknown strength, or both --record and --replay.
 bool parseOptions(int argc, const char* const* argv, Options& outOptions, std::string& outError);

@@ -75,3 +75,18 @@ void setGamepadReader(std::function<GamepadReading(int slot)> reader)
 {
     gamepadReader = std::move(reader);
 }
+
+std::function<int(int key)> currentKeyReader()
+{
+    return keyReader;
+}
+
+std::function<double()> currentClockReader()
+{
+    return clockReader;
+}
+
+std::function<GamepadReading(int slot)> currentGamepadReader()
+{
+    return gamepadReader;
+}

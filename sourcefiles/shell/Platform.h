@@ -43,3 +43,7 @@ void watchGamepadConnections();
 void setKeyReader(std::function<int(int key)> reader);
 void setClockReader(std::function<double()> reader);
 void setGamepadReader(std::function<GamepadReading(int slot)> reader);
+// The readers in place now (empty: the real ones), so that a layer over them can put them back.
+std::function<int(int key)> currentKeyReader();
+std::function<double()> currentClockReader();
+std::function<GamepadReading(int slot)> currentGamepadReader();

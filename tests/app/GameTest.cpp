@@ -117,6 +117,9 @@ TEST(Options, ParsesFramesAndScreenshot)
     EXPECT_TRUE(plain.screenshot.empty());
     EXPECT_FALSE(plain.seats.has_value()) << "without --seats the settings file decides";
     EXPECT_FALSE(plain.botLevel.has_value());
+    EXPECT_TRUE(plain.record.empty());
+    EXPECT_TRUE(plain.replay.empty());
+    EXPECT_FALSE(plain.fixedStep);
 }
 
 // The seats and the computer's strength on the command line, each read as its own parser reads it.
@@ -131,6 +134,24 @@ TEST(Options, ParsesSeatsAndBotLevel)
     ASSERT_TRUE(options.botLevel.has_value());
     EXPECT_EQ(*options.botLevel, BotLevel::hard);
     EXPECT_EQ(options.frames, 3);
+}
+
+// The replay options: a file each, and the fixed clock as a switch that takes no value.
+TEST(Options, ParsesReplayOptions)
+{
+    const char* recording[] = {"quorvel", "--fixed-step", "--record", "match.replay", "--frames", "3"};
+    Options options;
+    std::string error;
+    ASSERT_TRUE(parseOptions(6, recording, options, error)) << error;
+    EXPECT_EQ(options.record, "match.replay");
+    EXPECT_TRUE(options.fixedStep);
+    EXPECT_EQ(options.frames, 3);
+
+    const char* replaying[] = {"quorvel", "--replay", "match.replay"};
+    Options replay;
+    ASSERT_TRUE(parseOptions(3, replaying, replay, error)) << error;
+    EXPECT_EQ(replay.replay, "match.replay");
+    EXPECT_FALSE(replay.fixedStep);
 }
 
 TEST(Options, RejectsBadOptions)
@@ -153,6 +174,10 @@ TEST(Options, RejectsBadOptions)
         {"quorvel", "--bot-level"},
         {"quorvel", "--bot-level", "expert"},
         {"quorvel", "--bot-level", "Hard"},
+        {"quorvel", "--record"},
+        {"quorvel", "--replay", ""},
+        {"quorvel", "--fixed-step", "1"},
+        {"quorvel", "--record", "a.replay", "--replay", "b.replay"},
     };
     for (const auto& argv : cases) {
         std::string joined;
@@ -236,7 +261,10 @@ TEST(GameBinary, BadOptionPrintsUsageAndExits2)
 {
     const testsupport::RunResult run = testsupport::runCommand(testsupport::gameBinary() + " --frames many", testsupport::sourceDir());
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_NE(run.output.find("usage: quorvel [--frames N] [--screenshot FILE.png]"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("usage: quorvel [--frames N] [--screenshot FILE.png] [--seats SPEC] [--bot-level easy|normal|hard] "
+                              "[--record FILE | --replay FILE] [--fixed-step]\n"),
+              std::string::npos)
+        << run.output;
     // Nothing else starts: not even the settings file is read.
     EXPECT_EQ(run.output.find("------LOAD CONFIG------"), std::string::npos) << run.output;
 }

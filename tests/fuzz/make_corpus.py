@@ -3,8 +3,8 @@
 
 Real data files of the game are copied as they are (the settings file, mesh cache files, sounds);
 the rest is made here: small DXT1/DXT3/DXT5 DDS textures with complete headers and real block
-data, short WAV files in every layout the game plays, and the head-up display's lines as the text
-layout target reads them. Run from anywhere: python3 tests/fuzz/make_corpus.py
+data, short WAV files in every layout the game plays, the head-up display's lines as the text
+layout target reads them, and short replays written the way the game streams them. Run from anywhere: python3 tests/fuzz/make_corpus.py
 """
 import os
 import shutil
@@ -224,6 +224,55 @@ def make_cache_physics():
                                       ["Laserbeam1.txt", "Laser1.txt", "Platform.txt"]])
 
 
+# --- replays -------------------------------------------------------------------------------------
+def varint(value):
+    out = b""
+    while True:
+        byte = value & 0x7F
+        value >>= 7
+        if value:
+            out += bytes([byte | 0x80])
+        else:
+            return out + bytes([byte])
+
+
+def field(number, wire_type, payload):
+    """One protobuf field: wire types 0 (varint, payload an int), 1 (64 bits), 2 (bytes)."""
+    tag = varint(number << 3 | wire_type)
+    if wire_type == 0:
+        return tag + varint(payload)
+    if wire_type == 2:
+        return tag + varint(len(payload)) + payload
+    return tag + payload
+
+
+def replay_file(players, frames, digest_every=2, end=True, version=1):
+    """A replay as the game streams it: magic, version, start, one piece per frame, the end."""
+    start = b"".join(field(1, 2, name.encode()) for name in players)
+    start += b"".join(field(2, 2, b"person" if i < len(players) else b"empty") for i in range(4))
+    start += field(3, 0, 1) + field(4, 0, 1) + field(5, 1, struct.pack("<Q", 0x1234567890ABCDEF))
+    start += field(6, 1, struct.pack("<d", 0.0)) + b"".join(field(7, 0, key) for key in (82, 84, 256, 80))
+    out = field(1, 2, b"Quorvel replay") + field(2, 0, version) + field(3, 2, start)
+    for n in range(1, frames + 1):
+        steering = b"".join(struct.pack("<ff", ((n + i) % 3) - 1.0, 0.5) for i in range(len(players)))
+        frame = field(1, 1, struct.pack("<d", n / 60.0)) + field(2, 0, n % 16) + field(3, 2, steering)
+        if n % digest_every == 0 or n == frames:
+            frame += field(4, 1, struct.pack("<Q", 1000 + n))
+        out += field(4, 2, frame)
+    if end:
+        out += field(5, 2, field(1, 0, frames))
+    return out
+
+
+def make_replay():
+    folder = target_dir("replay")
+    write(folder, "four-players.replay", replay_file(["Blue", "Green", "Red", "Yellow"], 6))
+    write(folder, "two-players.replay", replay_file(["Blue", "Red"], 3, digest_every=60))
+    write(folder, "no-frames.replay", replay_file(["Blue", "Red"], 0))
+    write(folder, "cut-short.replay", replay_file(["Blue", "Red"], 4, end=False))
+    write(folder, "newer.replay", replay_file(["Blue"], 2, version=2))
+
+
 if __name__ == "__main__":
     make_config()
     make_mesh_cache()
@@ -234,3 +283,4 @@ if __name__ == "__main__":
     make_cache_name()
     make_level_import()
     make_cache_physics()
+    make_replay()

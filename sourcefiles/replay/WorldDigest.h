@@ -1,0 +1,27 @@
+// Fingerprints that tell whether two runs of the game are the same: of the level data a match is
+// built from, and of the world a frame leaves behind.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Of every mesh cache file ("<folder><name>.txt", by name): its name, size and bytes. A missing
+// folder gives the digest of no files.
+std::uint64_t levelDigest(const std::string& cacheFolder = "Quorvel/Meshfiles/protoBinaries/");
+
+// Of the world as the rules see it: each cube's position, rotation, velocity, spin, health and
+// score (by name), the cubes still in the round, the round's number, time, winner, pause and
+// party mode, and who sits in each seat.
+// Drawing, sounds and the camera do not enter it.
+std::uint64_t worldDigest();
+
+// 64-bit FNV-1a, fed piece by piece; floats and doubles by their bits.
+class Digest {
+public:
+    void add(const void* data, std::size_t size);
+    void add(const std::string& text);
+    void add(float value) { add(&value, sizeof value); }
+    void add(double value) { add(&value, sizeof value); }
+    void add(std::int64_t value) { add(&value, sizeof value); }
+    std::uint64_t value = 14695981039346656037ull;
+};
