@@ -12,8 +12,11 @@ xvfb = xvfb-run -a -f $(abspath $(1))/xauthority -s "-screen 0 1280x720x24 -nore
 SCREENSHOT ?= $(CURDIR)/$(BUILD)/quorvel-screenshot.png
 HEADLESS_FRAMES ?= 300
 FUZZ_RUNS  ?= 200000
+# make install: the game, its data, desktop entry, icon and manual page under DESTDIR/PREFIX.
+PREFIX     ?= /usr/local
+DESTDIR    ?=
 
-.PHONY: all deps build run test bench sanitize fuzz assets clean
+.PHONY: all deps build run test install bench sanitize fuzz assets clean
 
 all: build
 
@@ -38,6 +41,9 @@ run: build
 test: build
 	cd $(BUILD) && ALSOFT_DRIVERS=null $(call xvfb,$(BUILD)) ctest --output-on-failure -j$(JOBS)
 
+install: build
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+
 bench: deps
 	@cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BENCH=ON -DQUORVEL_TESTS=OFF > /dev/null
 	cmake --build $(BUILD)-bench -j$(JOBS)
@@ -61,6 +67,7 @@ assets:
 	./$(BUILD)/quorvel_import_level
 	/usr/bin/python3 tools/make_textures.py
 	sh tools/make_sounds.sh
+	sh tools/make_icon.sh
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-sanitize $(BUILD)-fuzz

@@ -6,6 +6,7 @@
 #include "ComputerPlayers.h"
 #include "Config.h"
 #include "Cube.h"
+#include "DataFolder.h"
 #include "Fatal.h"
 #include "GamepadMappings.h"
 #include "GamepadSteering.h"
@@ -14,6 +15,8 @@
 #include "GameState.h"
 #include "GlobalSoundManager.h"
 #include "KeyboardSteering.h"
+#include "Hud.h"
+#include "InputHandler.h"
 #include "Platform.h"
 #include "PostProcessing.h"
 #include "Scene.h"
@@ -23,8 +26,19 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <iomanip>
 #include <iostream>
 #include <sstream>
+#include <system_error>
+#include <vector>
+
+#ifndef QUORVEL_SOURCE_DATA
+#define QUORVEL_SOURCE_DATA ""
+#endif
 
 namespace {
 
@@ -43,6 +57,17 @@ struct SteeringMemory {
     std::array<SeatKind, seatCount> kinds = {SeatKind::person, SeatKind::person, SeatKind::person, SeatKind::person};
 };
 SteeringMemory steeringMemory;
+// The framebuffer size reported by the window library's callback, taken up at the next frame;
+// 0 while none is waiting.
+int pendingWidth = 0;
+int pendingHeight = 0;
+bool pictureBuilt = false;  // the targets exist, so a new size rebuilds them
+// Whether the window held the keyboard focus when last asked, and whether a focus event came
+// since. X also sends focus events to a window that only gets the keys because the pointer is
+// over it (no window manager, as on a virtual display): only the loss of a focus the window
+// really held pauses the game.
+bool hadFocus = false;
+bool focusEventArrived = false;
 
 // In debug mode the physics world draws its shapes and boxes over the pass just drawn.
 void drawPhysicsDebugLines()
@@ -64,6 +89,120 @@ void refuseUndrawableWindowSize(int largest)
     std::cout << problem << std::endl;
     glfwTerminate();
     fatalError("Failed to open window");
+}
+
+} // namespace
+
+namespace {
+
+std::string dataFolderNotFoundLine(const std::vector<std::string>& candidates)
+{
+    std::string line = "No game data found (looked in";
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+        line += (i == 0 ? " " : ", ") + candidates[i];
+    return line + "); set QUORVEL_DATA to the folder that holds Audiofiles/, Meshfiles/, Shaderfiles/ and Texturefiles/";
+}
+
+void locateDataFolder()
+{
+    const char* environment = std::getenv("QUORVEL_DATA");
+    std::error_code error;
+    const std::string executable = std::filesystem::read_symlink("/proc/self/exe", error).string();
+    const std::vector<std::string> candidates = dataFolderCandidates(environment, executable, QUORVEL_SOURCE_DATA);
+    const std::string found = findDataFolder(candidates);
+    if (found.empty())
+        fatalError(dataFolderNotFoundLine(candidates));
+    if (environment && *environment && found != candidates.front())
+        std::cout << "data: QUORVEL_DATA folder " << candidates.front() << " holds no game data, using " << found << std::endl;
+    else if (found != dataFolder())
+        std::cout << "data: " << found << std::endl;
+    setDataFolder(found);
+}
+
+void resizePicture(int width, int height)
+{
+    // A minimised window has no pixels; the picture waits for a real size.
+    if (width <= 0 || height <= 0)
+        return;
+    GameState* state = GameState::getInstance();
+    state->width = width;
+    state->height = height;
+    glViewport(0, 0, width, height);
+    if (!pictureBuilt)
+        return;
+    shadowMap.resize(width, height);
+    postProcessing.resize(width, height);
+    Hud::getInstance()->resize(width, height);
+}
+
+void followFramebuffer()
+{
+    // What the window really got: a fullscreen mode or a window manager may differ from the
+    // settings. Later sizes come through the callback and are taken up between two frames.
+    GameState* state = GameState::getInstance();
+    rememberWindowedSize(state->width, state->height);
+    int width = 0;
+    int height = 0;
+    glfwGetFramebufferSize(window, &width, &height);
+    resizePicture(width, height);
+    glfwSetFramebufferSizeCallback(window, [](GLFWwindow*, int newWidth, int newHeight) {
+        pendingWidth = newWidth;
+        pendingHeight = newHeight;
+    });
+    hadFocus = glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_TRUE;
+    glfwSetWindowFocusCallback(window, [](GLFWwindow*, int) { focusEventArrived = true; });
+}
+
+void pauseOnFocusLoss()
+{
+    // Leaving the window pauses the game, as P does; coming back waits for P or Space.
+    if (!focusEventArrived)
+        return;
+    focusEventArrived = false;
+    const bool focused = glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_TRUE;
+    if (hadFocus && !focused)
+        InputHandler::getInstance()->pauseGame();
+    hadFocus = focused;
+}
+
+void takePendingSize()
+{
+    if (pendingWidth == 0 && pendingHeight == 0)
+        return;
+    const GameState* state = GameState::getInstance();
+    if (pendingWidth != state->width || pendingHeight != state->height)
+        resizePicture(pendingWidth, pendingHeight);
+    pendingWidth = 0;
+    pendingHeight = 0;
+}
+
+std::string screenshotName(std::time_t now, const char* picturesFolder)
+{
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::ostringstream name;
+    if (picturesFolder && *picturesFolder) {
+        name << picturesFolder;
+        if (name.str().back() != '/')
+            name << '/';
+    }
+    name << "quorvel-" << std::put_time(&local, "%Y-%m-%d-%H%M%S") << ".png";
+    return name.str();
+}
+
+void saveRequestedScreenshot()
+{
+    GameState* state = GameState::getInstance();
+    if (!state->screenshotRequested)
+        return;
+    state->screenshotRequested = false;
+    std::string path = screenshotName(std::time(nullptr), std::getenv("XDG_PICTURES_DIR"));
+    // Two in the same second keep both pictures.
+    const std::string stem = path.substr(0, path.size() - 4);
+    for (int copy = 2; std::filesystem::exists(path); ++copy)
+        path = stem + "-" + std::to_string(copy) + ".png";
+    if (saveScreenshot(path, state->width, state->height))
+        std::cout << "Screenshot saved to " << path << std::endl;
 }
 
 } // namespace
@@ -138,7 +277,9 @@ void init()
     initGlfw();
     openWindow();
     initGlew();
-    loadGamepadMappings();
+    // The controllers' own mappings live with the rest of the data.
+    loadGamepadMappings(dataFolder() + "gamecontrollerdb.txt");
+    followFramebuffer();
     GameState::getInstance()->running = true;
 
     GlobalSoundManager::getInstance()->playSound("StartGame");
@@ -147,6 +288,7 @@ void init()
     if (!shadowMap.init())
         std::cout << "Building Framebuffer failed!" << std::endl;
     postProcessing.init();
+    pictureBuilt = true;
 
     std::cout << "------FINISHED INITIALIZATION------" << std::endl;
 }
@@ -209,7 +351,7 @@ void seatPlayers(const Options& options)
     if (options.seats) {
         kinds = *options.seats;
     } else if (!parseSeats(state->seats, kinds, problem)) {
-        std::cout << "config: " << configFilePath << ": seats=" << state->seats << ": " << problem << "; playing "
+        std::cout << "config: " << configFilePath() << ": seats=" << state->seats << ": " << problem << "; playing "
                   << defaultSeatsSpec << std::endl;
         parseSeats(defaultSeatsSpec, kinds, problem);
     }
@@ -219,7 +361,7 @@ void seatPlayers(const Options& options)
     if (options.botLevel) {
         level = *options.botLevel;
     } else if (!parseBotLevel(state->botLevel, level)) {
-        std::cout << "config: " << configFilePath << ": botLevel=" << state->botLevel
+        std::cout << "config: " << configFilePath() << ": botLevel=" << state->botLevel
                   << ": expected easy, normal or hard; playing normal" << std::endl;
         level = BotLevel::normal;
     }
@@ -229,6 +371,9 @@ void seatPlayers(const Options& options)
 void render()
 {
     shadowMap.renderDepthPass();
+    // The head-up display's coloured, shadowed letters in the full-size pass; the glow's pass
+    // gets plain white letters, bright enough to glow.
+    Hud::getInstance()->glowPass = false;
     postProcessing.beginScenePass();
     const bool wireframe = GameState::getInstance()->wireframe;
     if (wireframe)
@@ -242,6 +387,7 @@ void render()
     Scene::getInstance()->render();
     drawPhysicsDebugLines();
     postProcessing.beginSmallScenePass();
+    Hud::getInstance()->glowPass = true;
     Scene::getInstance()->render();
     drawPhysicsDebugLines();
     glDisable(GL_CULL_FACE);
@@ -250,6 +396,8 @@ void render()
     postProcessing.blurPass();
     postProcessing.blur2Pass();
     postProcessing.compositePass();
+    if (GameState::getInstance()->helpShown)
+        Hud::getInstance()->drawHelp();
 }
 
 std::string frameRateTitle(double frameTime)
@@ -292,6 +440,7 @@ bool endFrame()
 
 int runGame(const Options& options)
 {
+    locateDataFolder();
     loadConfig();
     seatPlayers(options);
     GameState* state = GameState::getInstance();
@@ -301,8 +450,15 @@ int runGame(const Options& options)
     long long framesDone = 0;
     bool screenshotTaken = false;
     while (state->running && !glfwWindowShouldClose(window)) {
-        update(beginFrame(frameClock));
+        const double frameTime = beginFrame(frameClock);
+        takePendingSize();
+        // A run of a fixed number of frames is a script's: it must not depend on which window
+        // of a shared display holds the focus.
+        if (options.frames <= 0)
+            pauseOnFocusLoss();
+        update(frameTime);
         render();
+        saveRequestedScreenshot();
 
         ++framesDone;
         const bool lastFrame = (options.frames > 0 && framesDone >= options.frames) || !state->running ||

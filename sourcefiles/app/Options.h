@@ -13,10 +13,18 @@ struct Options {
     std::string screenshot;  // when the run ends, write the last frame shown as a PNG here; empty: none
     std::optional<SeatKinds> seats;     // who sits where; unset: the settings file says
     std::optional<BotLevel> botLevel;   // the computer's strength; unset: the settings file says
+    bool showHelp = false;     // --help: print the options and stop before anything starts
+    bool showVersion = false;  // --version: print the version and stop before anything starts
 };
 
 constexpr const char* usageLine =
     "usage: quorvel [--frames N] [--screenshot FILE.png] [--seats SPEC] [--bot-level easy|normal|hard]";
+
+// What --help prints: the usage line, every option, where the data and settings are found.
+std::string helpText();
+
+// What --version prints: "quorvel " and the version.
+std::string versionText();
 
 // Parses argv; returns false (and leaves outError naming the problem) on an unknown option,
 // a missing value, a frame count that is not a positive whole number, a bad seat spec or an

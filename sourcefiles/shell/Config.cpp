@@ -6,6 +6,7 @@
 // occurrence of a key wins and every occurrence is echoed.
 #include "Config.h"
 
+#include "DataFolder.h"
 #include "GameState.h"
 
 #include <algorithm>
@@ -41,9 +42,14 @@ struct Setting {
 
 } // namespace
 
+std::string configFilePath()
+{
+    return dataFolder() + "config.txt";
+}
+
 void loadConfig()
 {
-    loadConfig(configFilePath);
+    loadConfig(configFilePath());
 }
 
 void loadConfig(const std::string& path)
@@ -96,6 +102,7 @@ void loadConfig(std::istream& input)
         // Kept as written: start-up checks them against the seats and the computer's strengths.
         {"seats", ValueKind::Text, "Seats: ", &state->seats},
         {"botLevel", ValueKind::Text, "Bot Level: ", &state->botLevel},
+        {"volume", ValueKind::Integer, "Volume: ", &state->volume},
     };
 
     std::string line;
