@@ -83,18 +83,24 @@ void expectHealthLinesInTheCorners(const Image& shot)
     };
     constexpr int cornerWidth = 320;
     constexpr int cornerHeight = 60;
+    auto countIn = [&](const int colour[3], bool right, bool bottom) {
+        return countColour(shot, right ? shot.width - cornerWidth : 0, bottom ? shot.height - cornerHeight : 0,
+                           cornerWidth, cornerHeight, colour);
+    };
     for (const auto& line : lines) {
         SCOPED_TRACE(line.player);
-        for (const bool right : {false, true})
+        const int own = countIn(line.colour, line.right, line.bottom);
+        EXPECT_GT(own, 200) << "own corner";
+        // Elsewhere at most a little of the colour: the glow of the other lines over the blue sky
+        // comes close to Blue's.
+        for (const bool right : {false, true}) {
             for (const bool bottom : {false, true}) {
-                const int count = countColour(shot, right ? shot.width - cornerWidth : 0,
-                                              bottom ? shot.height - cornerHeight : 0, cornerWidth, cornerHeight,
-                                              line.colour);
-                if (right == line.right && bottom == line.bottom)
-                    EXPECT_GT(count, 200) << "own corner";
-                else
-                    EXPECT_LT(count, 50) << "corner right " << right << " bottom " << bottom;
+                if (right != line.right || bottom != line.bottom) {
+                    EXPECT_LT(countIn(line.colour, right, bottom), own / 4)
+                        << "corner right " << right << " bottom " << bottom;
+                }
             }
+        }
     }
 }
 

@@ -333,9 +333,9 @@ TEST(GameBinary, HelpAndVersionPrintAndExit0)
         const char* arguments;
         std::vector<std::string> lines;
     } cases[] = {
-        {"--help", {"usage: quorvel [--frames N] [--screenshot FILE.png]", "  --frames N           stop after N frames through the normal shut-down",
+        {"--help", {usageLine, "  --frames N           stop after N frames through the normal shut-down",
                     "  --version            print the version and exit"}},
-        {"-h", {"usage: quorvel [--frames N] [--screenshot FILE.png]"}},
+        {"-h", {usageLine}},
         {"--version", {"quorvel 1.0.0"}},
         {"--frames 3 --version", {"quorvel 1.0.0"}},
     };
