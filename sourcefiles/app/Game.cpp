@@ -14,9 +14,9 @@
 #include "GameLogic.h"
 #include "GameState.h"
 #include "GlobalSoundManager.h"
-#include "KeyboardSteering.h"
 #include "Hud.h"
 #include "InputHandler.h"
+#include "KeyboardSteering.h"
 #include "Platform.h"
 #include "PostProcessing.h"
 #include "Scene.h"
@@ -26,7 +26,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -57,6 +56,7 @@ struct SteeringMemory {
     std::array<SeatKind, seatCount> kinds = {SeatKind::person, SeatKind::person, SeatKind::person, SeatKind::person};
 };
 SteeringMemory steeringMemory;
+
 // The framebuffer size reported by the window library's callback, taken up at the next frame;
 // 0 while none is waiting.
 int pendingWidth = 0;
@@ -91,10 +91,7 @@ void refuseUndrawableWindowSize(int largest)
     fatalError("Failed to open window");
 }
 
-} // namespace
-
-namespace {
-
+// The line that ends a start without data: every place looked at, in order.
 std::string dataFolderNotFoundLine(const std::vector<std::string>& candidates)
 {
     std::string line = "No game data found (looked in";

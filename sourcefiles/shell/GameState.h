@@ -21,8 +21,10 @@ public:
     static GameState* getInstance();
 
     // settings (configuration file); these are the values used when the file does not name them
-    int width = 1280;           // window width in pixels; once the window is open, the framebuffer's
-    int height = 720;           // window height in pixels; size, following every resize
+    // Window size in pixels: the settings' starting size until the window opens, then the size of
+    // the framebuffer it really has, following every resize and fullscreen switch.
+    int width = 1280;
+    int height = 720;
     bool fullscreen = false;    // open on the primary monitor with a 60 Hz refresh hint
     bool debugMode = false;     // physics debug lines and the free-flying camera (key T)
     bool partyMode = false;     // party sounds and tumbling cubes (F7 on/off, R off)
