@@ -83,7 +83,7 @@ std::string windowSizeProblem(int width, int height, int largest)
     } sides[] = {{"width", width}, {"height", height}};
     for (const auto& side : sides) {
         if (side.value < minWindowSide || side.value > largest) {
-            return std::string("config: ") + configFilePath + ": " + side.key + "=" + std::to_string(side.value) +
+            return std::string("config: ") + configFilePath() + ": " + side.key + "=" + std::to_string(side.value) +
                    " is out of range, expected " + std::to_string(minWindowSide) + " to " + std::to_string(largest);
         }
     }
