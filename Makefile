@@ -12,8 +12,11 @@ xvfb = xvfb-run -a -f $(abspath $(1))/xauthority -s "-screen 0 1280x720x24 -nore
 SCREENSHOT ?= $(CURDIR)/$(BUILD)/quorvel-screenshot.png
 HEADLESS_FRAMES ?= 300
 FUZZ_RUNS  ?= 200000
+# make install: the game, its data, desktop entry, icon and manual page under DESTDIR/PREFIX.
+PREFIX     ?= /usr/local
+DESTDIR    ?=
 
-.PHONY: all deps build run test bench sanitize fuzz assets replays clean
+.PHONY: all deps build run test install bench sanitize fuzz assets replays clean
 
 all: build
 
@@ -42,6 +45,9 @@ test: build
 replays: build
 	ALSOFT_DRIVERS=null $(call xvfb,$(BUILD)) ./$(BUILD)/tests/replay/record_reference_replays
 
+install: build
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+
 bench: deps
 	@cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BENCH=ON -DQUORVEL_TESTS=OFF > /dev/null
 	cmake --build $(BUILD)-bench -j$(JOBS)
@@ -65,6 +71,7 @@ assets:
 	./$(BUILD)/quorvel_import_level
 	/usr/bin/python3 tools/make_textures.py
 	sh tools/make_sounds.sh
+	sh tools/make_icon.sh
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-sanitize $(BUILD)-fuzz

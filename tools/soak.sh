@@ -136,7 +136,7 @@ while kill -0 "$GAME" 2>/dev/null; do
     elif [ $roll -lt 96 ]; then
         press 200 r                                    # new round at once
     else
-        press 200 F1                                   # help sound
+        press 200 F1                                   # help overlay on or off
     fi
     nap 20 200
 done
@@ -144,10 +144,14 @@ done
 GAME_SECONDS=$(elapsed "$START")
 FINAL_RSS=$(rss_kb "$GAME")
 [ -n "$FINAL_RSS" ] && echo "$GAME_SECONDS,$FINAL_RSS," >> "$RSS_LOG"
+# Escape closes the help overlay first when a random F1 left it open; a second one quits.
 press 300 Escape
-for _ in $(seq 300); do
-    kill -0 "$GAME" 2>/dev/null || break
-    sleep 0.1
+for attempt in 1 2; do
+    for _ in $(seq 150); do
+        kill -0 "$GAME" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$GAME" 2>/dev/null && [ "$attempt" -eq 1 ] && press 300 Escape
 done
 if kill -0 "$GAME" 2>/dev/null; then
     echo "soak: the game did not quit after Escape"

@@ -6,13 +6,14 @@ layout(location = 1) in vec2 glyphUv;
 
 uniform int WIDTH;    // window size in pixels
 uniform int HEIGHT;
+uniform float depth;  // clip-space z: just behind the near plane, so the text stands in front of
+                      // everything the scene drew (a drop shadow a hair further back)
 
 out vec2 uv;
 
 void main()
 {
     vec2 clip = pixel / vec2(float(WIDTH), float(HEIGHT)) * 2.0 - 1.0;
-    // Just behind the near plane: the text stands in front of everything the scene drew.
-    gl_Position = vec4(clip, -0.999, 1.0);
+    gl_Position = vec4(clip, depth, 1.0);
     uv = glyphUv;
 }

@@ -6,6 +6,7 @@
 #include "ComputerPlayers.h"
 #include "Config.h"
 #include "Cube.h"
+#include "DataFolder.h"
 #include "Fatal.h"
 #include "GamepadMappings.h"
 #include "GamepadSteering.h"
@@ -13,6 +14,8 @@
 #include "GameLogic.h"
 #include "GameState.h"
 #include "GlobalSoundManager.h"
+#include "Hud.h"
+#include "InputHandler.h"
 #include "KeyboardSteering.h"
 #include "Platform.h"
 #include "PostProcessing.h"
@@ -24,9 +27,19 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <iomanip>
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <system_error>
+#include <vector>
+
+#ifndef QUORVEL_SOURCE_DATA
+#define QUORVEL_SOURCE_DATA ""
+#endif
 
 namespace {
 
@@ -49,6 +62,18 @@ SteeringMemory steeringMemory;
 // The run's recording, replay or fixed clock; null when the command line asked for none.
 ReplaySession* session = nullptr;
 
+// The framebuffer size reported by the window library's callback, taken up at the next frame;
+// 0 while none is waiting.
+int pendingWidth = 0;
+int pendingHeight = 0;
+bool pictureBuilt = false;  // the targets exist, so a new size rebuilds them
+// Whether the window held the keyboard focus when last asked, and whether a focus event came
+// since. X also sends focus events to a window that only gets the keys because the pointer is
+// over it (no window manager, as on a virtual display): only the loss of a focus the window
+// really held pauses the game.
+bool hadFocus = false;
+bool focusEventArrived = false;
+
 // In debug mode the physics world draws its shapes and boxes over the pass just drawn.
 void drawPhysicsDebugLines()
 {
@@ -69,6 +94,117 @@ void refuseUndrawableWindowSize(int largest)
     std::cout << problem << std::endl;
     glfwTerminate();
     fatalError("Failed to open window");
+}
+
+// The line that ends a start without data: every place looked at, in order.
+std::string dataFolderNotFoundLine(const std::vector<std::string>& candidates)
+{
+    std::string line = "No game data found (looked in";
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+        line += (i == 0 ? " " : ", ") + candidates[i];
+    return line + "); set QUORVEL_DATA to the folder that holds Audiofiles/, Meshfiles/, Shaderfiles/ and Texturefiles/";
+}
+
+void locateDataFolder()
+{
+    const char* environment = std::getenv("QUORVEL_DATA");
+    std::error_code error;
+    const std::string executable = std::filesystem::read_symlink("/proc/self/exe", error).string();
+    const std::vector<std::string> candidates = dataFolderCandidates(environment, executable, QUORVEL_SOURCE_DATA);
+    const std::string found = findDataFolder(candidates);
+    if (found.empty())
+        fatalError(dataFolderNotFoundLine(candidates));
+    if (environment && *environment && found != candidates.front())
+        std::cout << "data: QUORVEL_DATA folder " << candidates.front() << " holds no game data, using " << found << std::endl;
+    else if (found != dataFolder())
+        std::cout << "data: " << found << std::endl;
+    setDataFolder(found);
+}
+
+void resizePicture(int width, int height)
+{
+    // A minimised window has no pixels; the picture waits for a real size.
+    if (width <= 0 || height <= 0)
+        return;
+    GameState* state = GameState::getInstance();
+    state->width = width;
+    state->height = height;
+    glViewport(0, 0, width, height);
+    if (!pictureBuilt)
+        return;
+    shadowMap.resize(width, height);
+    postProcessing.resize(width, height);
+    Hud::getInstance()->resize(width, height);
+}
+
+void followFramebuffer()
+{
+    // What the window really got: a fullscreen mode or a window manager may differ from the
+    // settings. Later sizes come through the callback and are taken up between two frames.
+    GameState* state = GameState::getInstance();
+    rememberWindowedSize(state->width, state->height);
+    int width = 0;
+    int height = 0;
+    glfwGetFramebufferSize(window, &width, &height);
+    resizePicture(width, height);
+    glfwSetFramebufferSizeCallback(window, [](GLFWwindow*, int newWidth, int newHeight) {
+        pendingWidth = newWidth;
+        pendingHeight = newHeight;
+    });
+    hadFocus = glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_TRUE;
+    glfwSetWindowFocusCallback(window, [](GLFWwindow*, int) { focusEventArrived = true; });
+}
+
+void pauseOnFocusLoss()
+{
+    // Leaving the window pauses the game, as P does; coming back waits for P or Space.
+    if (!focusEventArrived)
+        return;
+    focusEventArrived = false;
+    const bool focused = glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_TRUE;
+    if (hadFocus && !focused)
+        InputHandler::getInstance()->pauseGame();
+    hadFocus = focused;
+}
+
+void takePendingSize()
+{
+    if (pendingWidth == 0 && pendingHeight == 0)
+        return;
+    const GameState* state = GameState::getInstance();
+    if (pendingWidth != state->width || pendingHeight != state->height)
+        resizePicture(pendingWidth, pendingHeight);
+    pendingWidth = 0;
+    pendingHeight = 0;
+}
+
+std::string screenshotName(std::time_t now, const char* picturesFolder)
+{
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::ostringstream name;
+    if (picturesFolder && *picturesFolder) {
+        name << picturesFolder;
+        if (name.str().back() != '/')
+            name << '/';
+    }
+    name << "quorvel-" << std::put_time(&local, "%Y-%m-%d-%H%M%S") << ".png";
+    return name.str();
+}
+
+void saveRequestedScreenshot()
+{
+    GameState* state = GameState::getInstance();
+    if (!state->screenshotRequested)
+        return;
+    state->screenshotRequested = false;
+    std::string path = screenshotName(std::time(nullptr), std::getenv("XDG_PICTURES_DIR"));
+    // Two in the same second keep both pictures.
+    const std::string stem = path.substr(0, path.size() - 4);
+    for (int copy = 2; std::filesystem::exists(path); ++copy)
+        path = stem + "-" + std::to_string(copy) + ".png";
+    if (saveScreenshot(path, state->width, state->height))
+        std::cout << "Screenshot saved to " << path << std::endl;
 }
 
 } // namespace
@@ -143,7 +279,9 @@ void init()
     initGlfw();
     openWindow();
     initGlew();
-    loadGamepadMappings();
+    // The controllers' own mappings live with the rest of the data.
+    loadGamepadMappings(dataFolder() + "gamecontrollerdb.txt");
+    followFramebuffer();
     GameState::getInstance()->running = true;
 
     GlobalSoundManager::getInstance()->playSound("StartGame");
@@ -152,6 +290,7 @@ void init()
     if (!shadowMap.init())
         std::cout << "Building Framebuffer failed!" << std::endl;
     postProcessing.init();
+    pictureBuilt = true;
 
     std::cout << "------FINISHED INITIALIZATION------" << std::endl;
 }
@@ -217,7 +356,7 @@ void seatPlayers(const Options& options)
     if (options.seats) {
         kinds = *options.seats;
     } else if (!parseSeats(state->seats, kinds, problem)) {
-        std::cout << "config: " << configFilePath << ": seats=" << state->seats << ": " << problem << "; playing "
+        std::cout << "config: " << configFilePath() << ": seats=" << state->seats << ": " << problem << "; playing "
                   << defaultSeatsSpec << std::endl;
         parseSeats(defaultSeatsSpec, kinds, problem);
     }
@@ -227,7 +366,7 @@ void seatPlayers(const Options& options)
     if (options.botLevel) {
         level = *options.botLevel;
     } else if (!parseBotLevel(state->botLevel, level)) {
-        std::cout << "config: " << configFilePath << ": botLevel=" << state->botLevel
+        std::cout << "config: " << configFilePath() << ": botLevel=" << state->botLevel
                   << ": expected easy, normal or hard; playing normal" << std::endl;
         level = BotLevel::normal;
     }
@@ -237,6 +376,9 @@ void seatPlayers(const Options& options)
 void render()
 {
     shadowMap.renderDepthPass();
+    // The head-up display's coloured, shadowed letters in the full-size pass; the glow's pass
+    // gets plain white letters, bright enough to glow.
+    Hud::getInstance()->glowPass = false;
     postProcessing.beginScenePass();
     const bool wireframe = GameState::getInstance()->wireframe;
     if (wireframe)
@@ -250,6 +392,7 @@ void render()
     Scene::getInstance()->render();
     drawPhysicsDebugLines();
     postProcessing.beginSmallScenePass();
+    Hud::getInstance()->glowPass = true;
     Scene::getInstance()->render();
     drawPhysicsDebugLines();
     glDisable(GL_CULL_FACE);
@@ -258,6 +401,8 @@ void render()
     postProcessing.blurPass();
     postProcessing.blur2Pass();
     postProcessing.compositePass();
+    if (GameState::getInstance()->helpShown)
+        Hud::getInstance()->drawHelp();
 }
 
 std::string frameRateTitle(double frameTime)
@@ -300,7 +445,8 @@ bool endFrame()
 
 int runGame(const Options& options)
 {
-    // A replay that cannot be played is refused before anything else starts.
+    locateDataFolder();
+    // A replay that cannot be played is refused before the window opens.
     std::unique_ptr<ReplaySession> ownedSession;
     if (!options.record.empty() || !options.replay.empty() || options.fixedStep) {
         ownedSession = std::make_unique<ReplaySession>(ReplaySettings{options.record, options.replay, options.fixedStep});
@@ -322,7 +468,15 @@ int runGame(const Options& options)
     while (state->running && !glfwWindowShouldClose(window) && !(session && session->isReplayOver())) {
         if (session)
             session->beginFrame();
-        update(beginFrame(frameClock));
+        const double frameTime = beginFrame(frameClock);
+        takePendingSize();
+        // A run of a fixed number of frames is a script's: it must not depend on which window
+        // of a shared display holds the focus. Nor may a recorded or replayed match, whose only
+        // inputs are the recorded ones.
+        if (options.frames <= 0 && !session)
+            pauseOnFocusLoss();
+        update(frameTime);
+
         ++framesDone;
         const bool lastFrame = (options.frames > 0 && framesDone >= options.frames) || !state->running ||
                                glfwWindowShouldClose(window) || (session && session->isReplayOver());
@@ -330,6 +484,7 @@ int runGame(const Options& options)
         if (session && !session->endFrame(lastFrame))
             break;
         render();
+        saveRequestedScreenshot();
 
         if (lastFrame && !options.screenshot.empty()) {
             // Read before the swap: the back buffer is the frame about to be shown.

@@ -12,8 +12,9 @@ void initGlfw();
 void openWindow();
 void initGlew();
 
-// The start-up sequence after the configuration: window and GL, sound, scene, debug drawer,
-// shadow map and post-processing.
+// The start-up sequence after the configuration: window and GL, the size of the framebuffer the
+// window really got (and the callbacks for its later sizes and focus), sound, scene, debug
+// drawer, shadow map and post-processing.
 void init();
 
 // One frame's simulation step (frame time in seconds) and drawing.
@@ -55,6 +56,8 @@ double beginFrame(FrameClock& clock);
 // both run frames as beginFrame, update, render, endFrame.
 bool endFrame();
 
-// The whole run: configuration, clock, init, the frame loop and shut-down, recording or replaying
-// the match when the options ask. Returns the exit status: 0, or 3 when a replay diverged.
+// The whole run: finding the data folder (fatal when none holds it), configuration, clock, init,
+// the frame loop and shut-down, recording or replaying the match when the options ask. Each frame
+// also takes up a new window size, pauses when the window lost the focus (not with a frame limit)
+// and saves the F12 screenshot. Returns the exit status: 0, or 3 when a replay diverged.
 int runGame(const Options& options);

@@ -4,6 +4,37 @@
 #include <cerrno>
 #include <cstdlib>
 
+#ifndef QUORVEL_VERSION
+#define QUORVEL_VERSION "unknown"
+#endif
+
+std::string helpText()
+{
+    return std::string(usageLine) + "\n"
+           "Up to four players steer cubes at one keyboard; the last cube standing wins the round.\n"
+           "\n"
+           "Options:\n"
+           "  --frames N           stop after N frames through the normal shut-down\n"
+           "  --screenshot FILE    when the run ends, save the last frame shown as a PNG\n"
+           "  --seats SPEC         who sits where, four letters for Blue, Red, Green, Yellow:\n"
+           "                       h a person, c the computer, - nobody (as the setting seats=)\n"
+           "  --bot-level LEVEL    the computer's strength: easy, normal or hard\n"
+           "  --record FILE        record the match into a replay file\n"
+           "  --replay FILE        watch a recorded match again and check that it plays the same\n"
+           "  --fixed-step         the game's clock moves exactly 1/60 s per frame\n"
+           "  --help, -h           print this help and exit\n"
+           "  --version            print the version and exit\n"
+           "\n"
+           "Data: the folder named by QUORVEL_DATA, else Quorvel/ in the working directory, else\n"
+           "../share/quorvel/ beside the executable, else the source tree the game was built from.\n"
+           "Settings: config.txt in the data folder. Keys: F1 in the game.";
+}
+
+std::string versionText()
+{
+    return std::string("quorvel ") + QUORVEL_VERSION;
+}
+
 bool parseOptions(int argc, const char* const* argv, Options& outOptions, std::string& outError)
 {
     Options options;
@@ -11,6 +42,14 @@ bool parseOptions(int argc, const char* const* argv, Options& outOptions, std::s
         const std::string option = argv[i];
         if (option == "--fixed-step") {
             options.fixedStep = true;
+            continue;
+        }
+        if (option == "--help" || option == "-h") {
+            options.showHelp = true;
+            continue;
+        }
+        if (option == "--version") {
+            options.showVersion = true;
             continue;
         }
         if (option != "--frames" && option != "--screenshot" && option != "--seats" && option != "--bot-level" &&

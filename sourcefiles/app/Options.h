@@ -16,11 +16,19 @@ struct Options {
     std::string record;      // record the match into this replay file; empty: no recording
     std::string replay;      // play this replay file instead of the clock and the keys; empty: none
     bool fixedStep = false;  // the clock moves exactly 1/60 s per frame, whatever the wall clock says
+    bool showHelp = false;     // --help: print the options and stop before anything starts
+    bool showVersion = false;  // --version: print the version and stop before anything starts
 };
 
 constexpr const char* usageLine =
     "usage: quorvel [--frames N] [--screenshot FILE.png] [--seats SPEC] [--bot-level easy|normal|hard] "
     "[--record FILE | --replay FILE] [--fixed-step]";
+
+// What --help prints: the usage line, every option, where the data and settings are found.
+std::string helpText();
+
+// What --version prints: "quorvel " and the version.
+std::string versionText();
 
 // Parses argv; returns false (and leaves outError naming the problem) on an unknown option,
 // a missing value, a frame count that is not a positive whole number, a bad seat spec, an

@@ -13,5 +13,13 @@ int main(int argc, char** argv)
         std::cout << "quorvel: " << error << std::endl << usageLine << std::endl;
         return 2;
     }
+    if (options.showHelp) {
+        std::cout << helpText() << std::endl;
+        return 0;
+    }
+    if (options.showVersion) {
+        std::cout << versionText() << std::endl;
+        return 0;
+    }
     return runGame(options);
 }

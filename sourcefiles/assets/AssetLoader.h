@@ -1,6 +1,7 @@
 // Turns the game's shader and image files into OpenGL objects.
 #pragma once
 
+#include "DataFolder.h"
 #include "Gl.h"
 
 #include <cstddef>
@@ -33,8 +34,8 @@ public:
     // cannot be opened or is not such a file. Only levels held completely by the file are uploaded.
     GLuint loadDDS(const char* path) const;
 
-    std::string shaderFolder = "Quorvel/Shaderfiles/";   // ends in "/"; relative to the working directory
-    std::string textureFolder = "Quorvel/Texturefiles/"; // ends in "/"; relative to the working directory
+    std::string shaderFolder = dataFolder() + "Shaderfiles/";   // ends in "/"; "Quorvel/Shaderfiles/" unless the data lives elsewhere
+    std::string textureFolder = dataFolder() + "Texturefiles/"; // ends in "/"; likewise
 };
 
 // DXT-compressed DDS files: the header fields the loader uses, and which mipmap levels the file's

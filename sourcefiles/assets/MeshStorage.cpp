@@ -252,8 +252,15 @@ MeshStorage* MeshStorage::getInstance()
         instance = new MeshStorage();
         if (GameState::getInstance()->loadBinaries)
             instance->loadMeshBinaries();
-        else
+        else {
+            // An installed game's data folder is usually read-only: the import still plays.
+            const std::string cacheFolder = instance->meshFolder + "protoBinaries/";
+            if (access(cacheFolder.c_str(), W_OK) != 0) {
+                std::cout << "mesh cache: " << cacheFolder << " cannot be written, playing from the level import" << std::endl;
+                instance->writeCache = false;
+            }
             instance->loadMeshes(instance->meshFolder + "level.dae", levelMeshNames());
+        }
     }
     return instance;
 }
@@ -291,7 +298,8 @@ void MeshStorage::loadMeshes(const std::string& path, const std::vector<std::str
     const std::string problem = convertScene(requiredMeshes);
     if (!problem.empty())
         fatalError(problem);
-    writeMeshCache();
+    if (writeCache)
+        writeMeshCache();
     std::cout << "------" << meshCount << " MESHES LOADED------" << std::endl;
 }
 

@@ -1,6 +1,7 @@
 // Imports the level's meshes and reads and writes the mesh cache.
 #pragma once
 
+#include "DataFolder.h"
 #include "MeshInfo.h"
 
 #include <assimp/Importer.hpp>
@@ -56,8 +57,9 @@ public:
     void readProtoBinary(const std::string& path);
 
     std::map<std::string, MeshInfo> meshes;             // by name; a later mesh replaces an earlier one
-    std::string meshFolder = "Quorvel/Meshfiles/";      // relative to the working directory
+    std::string meshFolder = dataFolder() + "Meshfiles/"; // "Quorvel/Meshfiles/" unless the data lives elsewhere
     int meshCount = 0;                                  // meshes converted or read so far
+    bool writeCache = true;     // the import writes the cache; off when the cache folder is not writable
     const aiScene* scene = nullptr;                     // the imported level; owned by importer
     Assimp::Importer importer;                          // keeps scene alive as long as the storage
 

@@ -6,7 +6,10 @@
 #include "Gamepads.h"
 #include "Seats.h"
 
+#include <algorithm>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -36,6 +39,49 @@ std::string playerLabel(const std::string& name)
         return name + " (cpu)";
     return Gamepads::getInstance()->isSeatSteered(name) ? name + " (pad)" : name;
 }
+const glm::vec4 white(1.0f);
+
+// A player's line is written in the colour of the player's cube, lightened enough to read.
+glm::vec4 playerColour(const std::string& name)
+{
+    if (name == "Blue")
+        return glm::vec4(0.45f, 0.65f, 1.0f, 1.0f);
+    if (name == "Red")
+        return glm::vec4(1.0f, 0.4f, 0.35f, 1.0f);
+    if (name == "Green")
+        return glm::vec4(0.4f, 0.95f, 0.4f, 1.0f);
+    if (name == "Yellow")
+        return glm::vec4(1.0f, 0.9f, 0.3f, 1.0f);
+    return white;
+}
+
+// The help overlay's text, a block of left-aligned lines in the monospaced font.
+const std::vector<std::string> helpText = {
+    "QUORVEL  -  HELP",
+    "",
+    "          forward back left right",
+    "Blue      W       S    A    D",
+    "Red       I       K    J    L",
+    "Green     arrow keys",
+    "Yellow    keypad 8, 2, 4, 6",
+    "Pad       left stick or d-pad steers,",
+    "          Start pauses / next round",
+    "",
+    "Space     continue / next round",
+    "P         pause (so does leaving",
+    "          the window)",
+    "R         new round",
+    "Backspace every cube jumps",
+    "F7        party mode",
+    "F11       fullscreen",
+    "F12       screenshot",
+    "M         sound on / off",
+    "T         debug mode, free camera",
+    "F3 / F8   wireframe / culling",
+    "C         idle seats to the computer",
+    "F1        this help on / off",
+    "Escape    close this help, or quit",
+};
 
 } // namespace
 
@@ -47,21 +93,44 @@ Hud* Hud::getInstance()
 
 Hud::Hud()
 {
-    // The window size is read once; the items keep their places if the window changes later.
+    for (unsigned int item = 0; item <= centreItem; ++item)
+        texts[item] = new TextInfo(0, 0, textSize, "", "left");
     const GameState* state = GameState::getInstance();
-    const int w = state->width;
-    const int h = state->height;
+    placeItems(state->width, state->height);
+}
+
+void Hud::placeItems(int w, int h)
+{
     const int top = h - margin - textSize;
-    texts[0] = new TextInfo(margin, top, textSize, "", "left");
-    texts[1] = new TextInfo(w - margin, top, textSize, "", "right");
-    texts[2] = new TextInfo(margin, margin, textSize, "", "left");
-    texts[3] = new TextInfo(w - margin, margin, textSize, "", "right");
-    texts[centreItem] = new TextInfo(w / 2, h / 2 - textSize / 2, textSize, "", "middle");
+    const struct {
+        int x, y;
+        const char* alignment;
+    } places[] = {
+        {margin, top, "left"},
+        {w - margin, top, "right"},
+        {margin, margin, "left"},
+        {w - margin, margin, "right"},
+        {w / 2, h / 2 - textSize / 2, "middle"},
+    };
+    for (unsigned int item = 0; item <= centreItem; ++item) {
+        texts[item]->x = places[item].x;
+        texts[item]->y = places[item].y;
+        texts[item]->alignment = places[item].alignment;
+    }
 }
 
 void Hud::init()
 {
     textRenderer = new TextRenderer();
+}
+
+void Hud::resize(int width, int height)
+{
+    placeItems(width, height);
+    screenWidth = width;
+    screenHeight = height;
+    if (textRenderer)
+        textRenderer->setScreenSize(width, height);
 }
 
 void Hud::draw()
@@ -72,8 +141,49 @@ void Hud::draw()
         updateWinnerTexts();
     else
         updatePlayerTexts();
+    // Each corner in the colour of its seat's player, the centre in white; all over a dark drop
+    // shadow.
+    glm::vec4 colours[centreItem + 1] = {white, white, white, white, white};
+    for (const char* name : seatNames) {
+        const unsigned int corner = cornerOf(name);
+        if (corner < centreItem)
+            colours[corner] = playerColour(name);
+    }
     for (unsigned int item = 0; item <= centreItem; ++item)
-        textRenderer->drawText(*texts[item]);
+        drawItem(*texts[item], colours[item]);
+}
+
+void Hud::drawItem(const TextInfo& item, const glm::vec4& colour)
+{
+    if (glowPass)
+        textRenderer->drawText(item);
+    else
+        textRenderer->drawShadowedText(item, colour);
+}
+
+void Hud::drawHelp()
+{
+    const GameState* state = GameState::getInstance();
+    const int w = screenWidth > 0 ? screenWidth : state->width;
+    const int h = screenHeight > 0 ? screenHeight : state->height;
+    std::size_t longest = 0;
+    for (const std::string& line : helpText)
+        longest = std::max(longest, line.size());
+    // As large as fits, up to the display's own size, with a line of room above and below.
+    const int rows = static_cast<int>(helpText.size()) + 2;
+    const int size = std::max(4, std::min({textSize, w / static_cast<int>(longest + 2), h / rows}));
+    const int left = (w - static_cast<int>(longest) * size) / 2;
+    int y = (h + static_cast<int>(helpText.size()) * size) / 2 - size;
+
+    const GLboolean depthTest = glIsEnabled(GL_DEPTH_TEST);
+    glDisable(GL_DEPTH_TEST);
+    textRenderer->fillRectangle(0, 0, w, h, glm::vec4(0.0f, 0.0f, 0.0f, 0.7f));
+    for (const std::string& line : helpText) {
+        textRenderer->drawShadowedText(TextInfo(left, y, size, line, "left"), white);
+        y -= size;
+    }
+    if (depthTest)
+        glEnable(GL_DEPTH_TEST);
 }
 
 void Hud::updatePlayerTexts()

@@ -6,6 +6,7 @@
 #include <map>
 
 // Created by the scene's set-up, drawn at the end of every scene pass (so the text glows too).
+// The items stand in the corners and the middle of the window's current size.
 // Play: corners show health, centre "Game paused" while paused. Won (one cube left): centre
 // names the winner, corners show scores. Each seat has its own corner; a computer's line reads
 // "Red (cpu): 100", one a game controller steers "Red (pad): 100".
@@ -14,11 +15,23 @@ public:
     static Hud* getInstance();
 
     void init();   // creates the text renderer; needs the GL context
-    void draw();   // brings the texts up to date and draws all five
+    void draw();   // brings the texts up to date and draws all five over a drop shadow, corners in the players' colours
+    // The help overlay: every player's keys and the command keys over the darkened picture. Drawn
+    // onto the window after the composition, so it does not glow.
+    void drawHelp();
+    // Puts the five items at their places in a window of the new size and tells the text
+    // renderer; called whenever the framebuffer changes size.
+    void resize(int width, int height);
 
     int margin = 10;      // pixels between a corner text and the window edges
     int textSize = 25;    // glyph size in pixels
     TextRenderer* textRenderer = nullptr;           // owned; created by init
+    // Set by the frame around the glow's quarter-size pass: there the letters are plain white,
+    // since coloured letters shrunk to a quarter are too dim to glow and a blurred shadow would
+    // darken the light around them.
+    bool glowPass = false;
+    int screenWidth = 0;    // pixels, from the last resize; 0: GameState's size
+    int screenHeight = 0;
     std::map<unsigned int, TextInfo*> texts;        // owned; items 0..4
 
     void updatePlayerTexts();
@@ -26,4 +39,6 @@ public:
 
 private:
     Hud();
+    void placeItems(int width, int height);
+    void drawItem(const TextInfo& item, const glm::vec4& colour);
 };

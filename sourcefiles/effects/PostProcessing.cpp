@@ -4,6 +4,7 @@
 #include "EffectProgram.h"
 #include "GameState.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace {
@@ -63,8 +64,8 @@ void PostProcessing::init()
     const GameState* state = GameState::getInstance();
     width = state->width;
     height = state->height;
-    smallWidth = width / 4;
-    smallHeight = height / 4;
+    smallWidth = std::max(1, width / 4);
+    smallHeight = std::max(1, height / 4);
 
     buildFramebuffer(width, height, sceneFramebuffer, sceneTexture, sceneDepth);
 
@@ -86,6 +87,36 @@ void PostProcessing::init()
     blur2Program = buildEffectProgram("gaussian2.vert", "gaussian2.frag");
     blur2SamplerLocation = glGetUniformLocation(blur2Program, "resampleTexture");
     buildFramebuffer(smallWidth, smallHeight, blur2Framebuffer, blur2Texture, blur2Depth);
+}
+
+void PostProcessing::resize(int newWidth, int newHeight)
+{
+    width = newWidth;
+    height = newHeight;
+    smallWidth = std::max(1, width / 4);
+    smallHeight = std::max(1, height / 4);
+    // New storage for the same textures and renderbuffers: the framebuffers keep them attached.
+    const struct {
+        GLuint framebuffer, texture, depth;
+        int w, h;
+    } targets[] = {
+        {sceneFramebuffer, sceneTexture, sceneDepth, width, height},
+        {smallFramebuffer, smallTexture, smallDepth, smallWidth, smallHeight},
+        {blurFramebuffer, blurTexture, blurDepth, smallWidth, smallHeight},
+        {blur2Framebuffer, blur2Texture, blur2Depth, smallWidth, smallHeight},
+    };
+    for (const auto& target : targets) {
+        glBindTexture(GL_TEXTURE_2D, target.texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, target.w, target.h, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+        glBindRenderbuffer(GL_RENDERBUFFER, target.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT, target.w, target.h);
+        glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            std::cout << "FrameBuffer build failed" << std::endl;
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void PostProcessing::bindTarget(GLuint framebuffer, int targetWidth, int targetHeight)

@@ -6,12 +6,16 @@
 
 // Owns four framebuffers with their colour textures and depth renderbuffers, the full-screen
 // quad and the three programs. One file-level object of the start-up code; constructed without
-// GL work, built by init; sizes are fixed there and never follow a window resize.
+// GL work, built by init at the window's size; resize gives the targets a new size.
 class PostProcessing {
 public:
     // Builds everything from the window size in GameState; needs the GL context. Program
     // failures are fatal; an incomplete framebuffer prints "FrameBuffer build failed".
     void init();
+
+    // Gives every target the new window size (the small ones a quarter, at least 1 pixel);
+    // called whenever the framebuffer changes size.
+    void resize(int newWidth, int newHeight);
 
     // per frame, in this order (between the second and the first polygon mode is back to fill)
     void beginScenePass();       // bind and clear the full-size target
@@ -23,8 +27,8 @@ public:
     // sizes in pixels
     int width = 0;
     int height = 0;
-    int smallWidth = 0;   // width / 4, truncated
-    int smallHeight = 0;  // height / 4, truncated
+    int smallWidth = 0;   // width / 4, truncated, at least 1
+    int smallHeight = 0;  // height / 4, truncated, at least 1
 
     GLuint sceneFramebuffer = 0, sceneTexture = 0, sceneDepth = 0;
     GLuint smallFramebuffer = 0, smallTexture = 0, smallDepth = 0;

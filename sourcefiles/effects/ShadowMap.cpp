@@ -14,8 +14,7 @@ bool ShadowMap::init()
     GLuint depthTexture = 0;
     glGenTextures(1, &depthTexture);
     glBindTexture(GL_TEXTURE_2D, depthTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, state->width, state->height, 0, GL_DEPTH_COMPONENT,
-                 GL_FLOAT, nullptr);
+    allocateDepth(state->width, state->height);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -34,6 +33,23 @@ bool ShadowMap::init()
     program = createDepthProgram();
     state->depthProgram = program;
     return true;
+}
+
+void ShadowMap::allocateDepth(int width, int height)
+{
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, width, height, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+}
+
+void ShadowMap::resize(int width, int height)
+{
+    const GameState* state = GameState::getInstance();
+    if (state->shadowTexture == 0)
+        return;
+    // The same texture gets new storage: the framebuffer keeps it attached and the scene's
+    // objects keep sampling it under the same name.
+    glBindTexture(GL_TEXTURE_2D, state->shadowTexture);
+    allocateDepth(width, height);
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 GLuint ShadowMap::createDepthProgram()

@@ -5,9 +5,15 @@
 #include "GameState.h"
 
 #include <cstdint>
+#include <iterator>
 #include <utility>
 
 namespace {
+
+// Clip-space depth of screen text: just behind the near plane, in front of everything the scene
+// drew; a drop shadow a hair further back.
+constexpr float letterDepth = -0.999f;
+constexpr float shadowDepth = -0.998f;
 
 constexpr int glyphColumns = 16;           // the grid is 16 x 16 cells
 constexpr float cellSize = 1.0f / 16.0f;   // a cell's width and height in texture coordinates
@@ -74,24 +80,80 @@ TextRenderer::TextRenderer()
     glGenTextures(1, &texture);
     glsm.loadTexture2D(texture, textureFile);
     samplerLocation = glGetUniformLocation(program, "myTextureSampler");
+    colourLocation = glGetUniformLocation(program, "textColour");
+    solidLocation = glGetUniformLocation(program, "solidFill");
+    depthLocation = glGetUniformLocation(program, "depth");
 
-    // The window size is read once: the text keeps its pixel grid if the window changes later.
     const GameState* state = GameState::getInstance();
+    setScreenSize(state->width, state->height);
+}
+
+void TextRenderer::setScreenSize(int width, int height)
+{
     glUseProgram(program);
-    glUniform1i(glGetUniformLocation(program, "WIDTH"), state->width);
-    glUniform1i(glGetUniformLocation(program, "HEIGHT"), state->height);
+    glUniform1i(glGetUniformLocation(program, "WIDTH"), width);
+    glUniform1i(glGetUniformLocation(program, "HEIGHT"), height);
     glUseProgram(0);
 }
 
 void TextRenderer::drawText(TextInfo item)
 {
+    drawText(item, glm::vec4(1.0f));
+}
+
+void TextRenderer::drawText(const TextInfo& item, const glm::vec4& colour)
+{
+    drawGeometry(layoutText(item), colour, false);
+}
+
+void TextRenderer::drawShadowedText(const TextInfo& item, const glm::vec4& colour)
+{
+    const TextGeometry geometry = layoutText(item);
+    if (geometry.vertices.empty()) {
+        drawGeometry(geometry, colour, false);
+        return;
+    }
+    // The letters drawn dark a few times just below and to the right of their place make a solid
+    // shadow. Nothing dark goes above or left of the letters, so their glow there stays.
+    const float w = static_cast<float>(shadowWidth);
+    const glm::vec2 offsets[] = {{w, -w}, {w * 0.5f, -w}, {w, -w * 0.5f}, {0.0f, -w}, {w, 0.0f}};
+    // Shadow copies first, then the letters, in one upload: the software renderer waits for
+    // every queued draw before a buffer it reads is filled again.
+    TextGeometry combined;
+    const std::size_t corners = geometry.vertices.size();
+    combined.vertices.reserve(corners * (std::size(offsets) + 1));
+    combined.uvs.reserve(corners * (std::size(offsets) + 1));
+    for (const glm::vec2& offset : offsets) {
+        for (const glm::vec2& corner : geometry.vertices)
+            combined.vertices.push_back(corner + offset);
+        combined.uvs.insert(combined.uvs.end(), geometry.uvs.begin(), geometry.uvs.end());
+    }
+    combined.vertices.insert(combined.vertices.end(), geometry.vertices.begin(), geometry.vertices.end());
+    combined.uvs.insert(combined.uvs.end(), geometry.uvs.begin(), geometry.uvs.end());
+    drawGeometry(combined, colour, false, static_cast<GLsizei>(corners * std::size(offsets)));
+}
+
+void TextRenderer::fillRectangle(int x, int y, int width, int height, const glm::vec4& colour)
+{
+    TextGeometry geometry;
+    const glm::vec2 downLeft(static_cast<float>(x), static_cast<float>(y));
+    const glm::vec2 downRight(static_cast<float>(x + width), static_cast<float>(y));
+    const glm::vec2 upLeft(static_cast<float>(x), static_cast<float>(y + height));
+    const glm::vec2 upRight(static_cast<float>(x + width), static_cast<float>(y + height));
+    geometry.vertices = {upLeft, downLeft, upRight, downRight, upRight, downLeft};
+    geometry.uvs.assign(6, glm::vec2(0.0f));
+    drawGeometry(geometry, colour, true);
+}
+
+void TextRenderer::drawGeometry(const TextGeometry& geometry, const glm::vec4& colour, bool solid,
+                                GLsizei shadowCorners)
+{
     if (vertexArray == 0)
         glGenVertexArrays(1, &vertexArray);
     glBindVertexArray(vertexArray);
-    if (item.text.empty())
+    if (geometry.vertices.empty())
         return;
 
-    const TextGeometry geometry = layoutText(item);
     const GLsizei corners = static_cast<GLsizei>(geometry.vertices.size());
 
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
@@ -103,6 +165,8 @@ void TextRenderer::drawText(TextInfo item)
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
     glUniform1i(samplerLocation, 0);
+    glUniform4f(colourLocation, colour.r, colour.g, colour.b, colour.a);
+    glUniform1i(solidLocation, solid ? 1 : 0);
 
     glEnableVertexAttribArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
@@ -113,7 +177,16 @@ void TextRenderer::drawText(TextInfo item)
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDrawArrays(GL_TRIANGLES, 0, corners);
+    if (shadowCorners > 0) {
+        // The shadow stands a little behind the letters, so they pass the depth test over it.
+        // (Switching depth writes off for it instead makes the software renderer stall.)
+        glUniform1f(depthLocation, shadowDepth);
+        glUniform4f(colourLocation, 0.0f, 0.0f, 0.0f, colour.a * 0.85f);
+        glDrawArrays(GL_TRIANGLES, 0, shadowCorners);
+        glUniform4f(colourLocation, colour.r, colour.g, colour.b, colour.a);
+    }
+    glUniform1f(depthLocation, letterDepth);
+    glDrawArrays(GL_TRIANGLES, shadowCorners, corners - shadowCorners);
     glDisable(GL_BLEND);
 
     glDisableVertexAttribArray(0);

@@ -44,15 +44,36 @@ public:
     // Builds program, buffers and texture; needs the GL context and the window size in GameState.
     TextRenderer();
 
-    // Draws one item with the current viewport and depth state; nothing for an empty text.
-    // Leaves the text program in use.
+    // Draws one item in white with the current viewport and depth state; nothing for an empty
+    // text. Leaves the text program in use.
     void drawText(TextInfo item);
+    // The same in the colour: the glyphs' coverage times the colour's alpha.
+    void drawText(const TextInfo& item, const glm::vec4& colour);
+    // The letters in the colour over a dark drop shadow `shadowWidth` pixels down and right, so
+    // they stay readable on light and dark ground alike.
+    void drawShadowedText(const TextInfo& item, const glm::vec4& colour);
+    // Fills a rectangle of window pixels (x, y its bottom-left corner) with the colour, blended
+    // by its alpha.
+    void fillRectangle(int x, int y, int width, int height, const glm::vec4& colour);
+
+    // The window size in pixels that item positions refer to; the window size in GameState at
+    // construction, and the new framebuffer size after every resize.
+    void setScreenSize(int width, int height);
 
     std::string textureFile = "textLookupTable.png";
+    int shadowWidth = 2;          // pixels the dark shadow of shadowed letters reaches down and right
     GLuint vertexBuffer = 0;      // corner positions, refilled at each draw
     GLuint uvBuffer = 0;          // corner texture coordinates, refilled at each draw
     GLint samplerLocation = -1;   // "myTextureSampler"
+    GLint colourLocation = -1;    // "textColour"
+    GLint solidLocation = -1;     // "solidFill": 1 fills the corners, 0 draws glyphs
+    GLint depthLocation = -1;     // "depth": clip-space z of the corners
     GLuint program = 0;           // "text.vert" + "text.frag"
     GLuint texture = 0;           // the glyph grid
     GLuint vertexArray = 0;       // created at the first draw
+
+private:
+    // Uploads the corners once and draws them in the colour; the first shadowCorners of them
+    // (if any) first, dark and a little behind the rest.
+    void drawGeometry(const TextGeometry& geometry, const glm::vec4& colour, bool solid, GLsizei shadowCorners = 0);
 };

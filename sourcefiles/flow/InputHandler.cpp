@@ -22,7 +22,7 @@ InputHandler* InputHandler::getInstance()
 InputHandler::InputHandler()
 {
     for (int key : {resetKey, debugKey, quitKey, pauseKey, continueKey, partyKey, shootUpKey, helpKey, f2Key,
-                    wireframeKey, f4Key, f5Key, cullingKey, f9Key, seatsKey})
+                    wireframeKey, f4Key, f5Key, cullingKey, f9Key, seatsKey, fullscreenKey, screenshotKey, muteKey})
         keyStates[key] = false;
 }
 
@@ -56,8 +56,13 @@ void InputHandler::handleKeys()
         sound->playSound(state->debugMode ? "StartDebug" : "EndDebug");
         std::cout << "Debug: " << state->debugMode << std::endl;
     }
-    if (isKeyPressedOnce(quitKey))
-        state->running = false;
+    if (isKeyPressedOnce(quitKey)) {
+        // Escape first closes the help; only with the help closed does it quit.
+        if (state->helpShown)
+            state->helpShown = false;
+        else
+            state->running = false;
+    }
     if (isKeyPressedOnce(pauseKey))
         togglePause();
     if (isKeyPressedOnce(continueKey))
@@ -74,8 +79,10 @@ void InputHandler::handleKeys()
             player.second->jump();
         std::cout << "Fly my little birds!" << std::endl;
     }
-    if (isKeyPressedOnce(helpKey))
+    if (isKeyPressedOnce(helpKey)) {
+        state->helpShown = !state->helpShown;
         sound->playSound("Help");
+    }
     isKeyPressedOnce(f2Key);
     if (isKeyPressedOnce(wireframeKey)) {
         const bool wireframe = logic->toggleWireframe();
@@ -90,6 +97,14 @@ void InputHandler::handleKeys()
     isKeyPressedOnce(f9Key);
     if (isKeyPressedOnce(seatsKey))
         Seats::getInstance()->toggleIdleSeats();
+    if (isKeyPressedOnce(fullscreenKey))
+        toggleFullscreen();
+    if (isKeyPressedOnce(screenshotKey))
+        state->screenshotRequested = true;
+    if (isKeyPressedOnce(muteKey)) {
+        sound->toggleMute();
+        std::cout << (sound->muted ? "Sound off" : "Sound on") << std::endl;
+    }
 
     // Start is P and Space in one button: the next round once won, else pause or continue.
     if (Gamepads::getInstance()->startPressed) {
@@ -127,4 +142,14 @@ void InputHandler::continueOrNextRound()
     } else if (logic->checkRoundOver()) {
         logic->startNextRound();
     }
+}
+
+void InputHandler::pauseGame()
+{
+    GameState* state = GameState::getInstance();
+    if (state->paused)
+        return;
+    state->paused = true;
+    std::cout << "Game is paused" << std::endl;
+    GlobalSoundManager::getInstance()->playSound("PauseGame");
 }

@@ -16,16 +16,19 @@ public:
     // in that order, then a controller's Start button. Runs before the pause test, so it works
     // while paused.
     void handleKeys();
+    // Pauses as P does (its line and sound); nothing when already paused. Also called when the
+    // window loses the keyboard focus.
+    void pauseGame();
 
     // command keys (GLFW key codes), in the order they are polled
     int resetKey = 82;        // R: new round at any time, party mode off
     int debugKey = 84;        // T: debug mode on/off
-    int quitKey = 256;        // Escape: leave after this frame
+    int quitKey = 256;        // Escape: close the help overlay, else leave after this frame
     int pauseKey = 80;        // P: pause/continue
     int continueKey = 32;     // Space: continue when paused, next round once won
     int partyKey = 296;       // F7: party mode on/off
     int shootUpKey = 259;     // Backspace: every cube in the round jumps
-    int helpKey = 290;        // F1: a help sound
+    int helpKey = 290;        // F1: help overlay on/off, with the help sound
     int f2Key = 291;          // no command
     int wireframeKey = 292;   // F3: wireframe view on/off
     int f4Key = 293;          // no command
@@ -33,8 +36,11 @@ public:
     int cullingKey = 297;     // F8: view-frustum culling on/off
     int f9Key = 298;          // no command
     int seatsKey = 67;        // C: idle people's seats to the computer and back
+    int fullscreenKey = 300;  // F11: fullscreen/windowed
+    int screenshotKey = 301;  // F12: save this frame as a PNG
+    int muteKey = 77;         // M: all sound off/on
 
-    std::map<int, bool> keyStates;  // key code -> down in the previous poll; all fifteen from the start
+    std::map<int, bool> keyStates;  // key code -> down in the previous poll; every command key from the start
 
 private:
     InputHandler();

@@ -2,12 +2,14 @@
 // built from, and of the world a frame leaves behind.
 #pragma once
 
+#include "DataFolder.h"
+
 #include <cstdint>
 #include <string>
 
 // Of every mesh cache file ("<folder><name>.txt", by name): its name, size and bytes. A missing
 // folder gives the digest of no files.
-std::uint64_t levelDigest(const std::string& cacheFolder = "Quorvel/Meshfiles/protoBinaries/");
+std::uint64_t levelDigest(const std::string& cacheFolder = dataFolder() + "Meshfiles/protoBinaries/");
 
 // Of the world as the rules see it: each cube's position, rotation, velocity, spin, health and
 // score (by name), the cubes still in the round, the round's number, time, winner, pause and

@@ -6,6 +6,7 @@
 // occurrence of a key wins and every occurrence is echoed.
 #include "Config.h"
 
+#include "DataFolder.h"
 #include "GameState.h"
 
 #include <algorithm>
@@ -41,9 +42,14 @@ struct Setting {
 
 } // namespace
 
+std::string configFilePath()
+{
+    return dataFolder() + "config.txt";
+}
+
 void loadConfig()
 {
-    loadConfig(configFilePath);
+    loadConfig(configFilePath());
 }
 
 void loadConfig(const std::string& path)
@@ -77,7 +83,7 @@ std::string windowSizeProblem(int width, int height, int largest)
     } sides[] = {{"width", width}, {"height", height}};
     for (const auto& side : sides) {
         if (side.value < minWindowSide || side.value > largest) {
-            return std::string("config: ") + configFilePath + ": " + side.key + "=" + std::to_string(side.value) +
+            return std::string("config: ") + configFilePath() + ": " + side.key + "=" + std::to_string(side.value) +
                    " is out of range, expected " + std::to_string(minWindowSide) + " to " + std::to_string(largest);
         }
     }
@@ -96,6 +102,7 @@ void loadConfig(std::istream& input)
         // Kept as written: start-up checks them against the seats and the computer's strengths.
         {"seats", ValueKind::Text, "Seats: ", &state->seats},
         {"botLevel", ValueKind::Text, "Bot Level: ", &state->botLevel},
+        {"volume", ValueKind::Integer, "Volume: ", &state->volume},
     };
 
     std::string line;

@@ -4,14 +4,15 @@
 #include <istream>
 #include <string>
 
-// The game's settings file, relative to the working directory.
-constexpr const char* configFilePath = "Quorvel/config.txt";
+// The game's settings file: "config.txt" in the data folder, so "Quorvel/config.txt" (relative to
+// the working directory) unless the data lives elsewhere.
+std::string configFilePath();
 
 // Reads the settings file at the start of the program (creating the game state, and with it the
 // physics world) and echoes every setting it finds.
 void loadConfig();
 
-// The same, from any file; the game always reads "Quorvel/config.txt".
+// The same, from any file; the game reads "config.txt" in its data folder ("Quorvel/config.txt").
 void loadConfig(const std::string& path);
 
 // The setting lines of an opened settings file, up to its end: sets and echoes each setting found

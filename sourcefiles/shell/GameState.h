@@ -21,14 +21,17 @@ public:
     static GameState* getInstance();
 
     // settings (configuration file); these are the values used when the file does not name them
-    int width = 1280;           // window width in pixels
-    int height = 720;           // window height in pixels
+    // Window size in pixels: the settings' starting size until the window opens, then the size of
+    // the framebuffer it really has, following every resize and fullscreen switch.
+    int width = 1280;
+    int height = 720;
     bool fullscreen = false;    // open on the primary monitor with a 60 Hz refresh hint
     bool debugMode = false;     // physics debug lines and the free-flying camera (key T)
     bool partyMode = false;     // party sounds and tumbling cubes (F7 on/off, R off)
     bool loadBinaries = true;   // read the mesh cache instead of importing the level
     std::string seats = "hhhh"; // who sits where, as written ("seats"); read by start-up
     std::string botLevel = "normal"; // the computer's strength, as written ("botLevel"); read by start-up
+    int volume = 100;           // sound level 0..100 (values outside are held at the ends)
 
     // switches
     bool running = false;       // the frame loop runs while true; Escape clears it
@@ -39,6 +42,8 @@ public:
     bool roundOver = false;     // the current round has a winner
     bool frustumCulling = false;// draw only objects inside the view frustum (F8)
     bool wireframe = false;     // scene passes drawn as lines (F3)
+    bool helpShown = false;     // help overlay over the picture (F1 on/off, Escape off)
+    bool screenshotRequested = false; // F12: the frame loop saves this frame and clears it
 
     // players, by name; non-owning (the scene owns the cubes)
     std::map<std::string, Cube*> allPlayers;    // every cube; entries are never removed

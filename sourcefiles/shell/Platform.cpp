@@ -90,3 +90,34 @@ std::function<GamepadReading(int slot)> currentGamepadReader()
 {
     return gamepadReader;
 }
+
+namespace {
+// The window's place and size before it went fullscreen.
+int windowedX = 0;
+int windowedY = 0;
+int windowedWidth = 1280;
+int windowedHeight = 720;
+} // namespace
+
+void rememberWindowedSize(int width, int height)
+{
+    windowedWidth = width;
+    windowedHeight = height;
+}
+
+void toggleFullscreen()
+{
+    if (!window)
+        return;
+    if (glfwGetWindowMonitor(window)) {
+        glfwSetWindowMonitor(window, nullptr, windowedX, windowedY, windowedWidth, windowedHeight, GLFW_DONT_CARE);
+        return;
+    }
+    GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+    const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
+    if (!mode)
+        return;
+    glfwGetWindowPos(window, &windowedX, &windowedY);
+    glfwGetWindowSize(window, &windowedWidth, &windowedHeight);
+    glfwSetWindowMonitor(window, monitor, 0, 0, mode->width, mode->height, mode->refreshRate);
+}

@@ -17,6 +17,13 @@ int readKey(int key);
 // Seconds on the game's clock (the window library's timer unless replaced).
 double readClock();
 
+// Switches the window between windowed and fullscreen at the primary monitor's own mode, and
+// back to the window's previous size and place. The picture follows through the framebuffer-size
+// callback.
+void toggleFullscreen();
+// The windowed size to go back to when the game started fullscreen (the settings' size).
+void rememberWindowedSize(int width, int height);
+
 // One joystick slot of the window library as it stands this frame.
 struct GamepadReading {
     bool present = false;          // a joystick is plugged into the slot

@@ -4,6 +4,7 @@
 #include "Fatal.h"
 #include "GameState.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdlib>
 #include <utility>
@@ -109,6 +110,19 @@ GlobalSoundManager::GlobalSoundManager()
 
     defaultSound = loadSound(audioFolder + "Sound.wav", device, context);
     registerSounds();
+    applyVolume();
+}
+
+void GlobalSoundManager::applyVolume() const
+{
+    const int volume = std::clamp(GameState::getInstance()->volume, 0, 100);
+    alListenerf(AL_GAIN, muted ? 0.0f : static_cast<float>(volume) / 100.0f);
+}
+
+void GlobalSoundManager::toggleMute()
+{
+    muted = !muted;
+    applyVolume();
 }
 
 void GlobalSoundManager::registerSounds()

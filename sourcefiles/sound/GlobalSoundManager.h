@@ -1,6 +1,7 @@
 // The single owner of all sound: the OpenAL device and context and every sound of the game.
 #pragma once
 
+#include "DataFolder.h"
 #include "SoundFile.h"
 
 #include <AL/al.h>
@@ -27,7 +28,15 @@ public:
     // "WinningParty" sound.
     void playGameOverSound(const std::string& name);
 
-    std::string audioFolder = "Quorvel/Audiofiles/"; // prefix of every sound file's path
+    // volume
+    // Sets the listener's gain: the setting volume (0..100, held inside that range) as 0..1,
+    // or 0 while muted. Called at construction and by every change.
+    void applyVolume() const;
+    // M: all sound off, or back at the set volume.
+    void toggleMute();
+    bool muted = false;   // switched by toggleMute; the set volume is kept
+
+    std::string audioFolder = dataFolder() + "Audiofiles/"; // prefix of every sound file's path
     ALCdevice* device = nullptr;                     // the default device; open until exit
     ALCcontext* context = nullptr;                   // current from construction until exit
     std::unique_ptr<SoundFile> defaultSound;         // "Sound.wav"

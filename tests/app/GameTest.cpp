@@ -354,4 +354,98 @@ TEST(GameBinary, FatalStartWithoutDisplayExits255WithoutWaiting)
     EXPECT_EQ(run.output.find("Bye, see you around!"), std::string::npos) << run.output;
 }
 
+// --help and --version answer and stop before anything starts: no settings read, no window.
+TEST(GameBinary, HelpAndVersionPrintAndExit0)
+{
+    const struct {
+        const char* arguments;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"--help", {usageLine, "  --frames N           stop after N frames through the normal shut-down",
+                    "  --version            print the version and exit"}},
+        {"-h", {usageLine}},
+        {"--version", {"quorvel 1.0.0"}},
+        {"--frames 3 --version", {"quorvel 1.0.0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const testsupport::RunResult run =
+            testsupport::runCommand("env -u DISPLAY " + testsupport::gameBinary() + " " + c.arguments, "/");
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        expectInOrder(run.output, c.lines);
+        EXPECT_EQ(run.output.find("------LOAD CONFIG------"), std::string::npos) << run.output;
+    }
+}
+
+// Started from a folder without the data, the game finds it by itself; QUORVEL_DATA naming a
+// folder without the data says so and the game goes on with the next place.
+TEST(GameBinary, FindsItsDataFromAnyFolder)
+{
+    const struct {
+        const char* environment;
+        const char* line;
+    } cases[] = {
+        {"", "data: " QUORVEL_SOURCE_DIR "/Quorvel/"},
+        {"QUORVEL_DATA=/nonexistent", "data: QUORVEL_DATA folder /nonexistent/ holds no game data, using " QUORVEL_SOURCE_DIR "/Quorvel/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.environment);
+        const testsupport::RunResult run = testsupport::runCommand(
+            std::string("ALSOFT_DRIVERS=null ") + c.environment + " " + testsupport::gameBinary() + " --frames 3", "/");
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        expectInOrder(run.output, {c.line, "------LOAD CONFIG------", "------FINISHED INITIALIZATION------",
+                                   "Bye, see you around!"});
+    }
+}
+
+// A data folder whose mesh cache cannot be written (an installed game, read-only) still plays
+// from the level import, after one line saying so, and leaves the cache as it was.
+TEST(GameBinary, UnwritableCacheFolderPlaysFromTheImport)
+{
+    const std::string dir = testsupport::useScratchDataFolder();
+    testsupport::useRepositoryDataFolder();
+    testsupport::writeFile(dir + "/Quorvel/config.txt", "width=320\nheight=200\nloadBinaries=false\n");
+    // A file where the folder should be: not writable even for root.
+    const std::string cache = dir + "/Quorvel/Meshfiles/protoBinaries";
+    fs::remove_all(cache);
+    testsupport::writeFile(cache, "");
+    const testsupport::RunResult run =
+        testsupport::runCommand("ALSOFT_DRIVERS=null " + testsupport::gameBinary() + " --frames 3", dir);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    expectInOrder(run.output, {"mesh cache: Quorvel/Meshfiles/protoBinaries/ cannot be written, playing from the level import",
+                               "------LOADING MESHES------", "------FINISHED INITIALIZATION------", "Bye, see you around!"});
+    EXPECT_TRUE(fs::is_regular_file(cache));
+    EXPECT_EQ(fs::file_size(cache), 0u);
+    EXPECT_EQ(run.output.find("Error serializing the proto binary output!"), std::string::npos) << run.output;
+    fs::remove_all(dir);
+}
+
+// Installed into a staging folder, the game started from / finds the installed data beside its
+// executable and plays; the desktop entry, the icon and the manual page are in their places.
+TEST(GameBinary, InstalledGamePlaysFromAnyFolder)
+{
+    char pattern[] = "/tmp/quorvel-install-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    ASSERT_NE(made, nullptr);
+    const std::string destdir = made;
+    const std::string build = fs::path(testsupport::gameBinary()).parent_path().string();
+    const testsupport::RunResult install = testsupport::runCommand(
+        "DESTDIR='" + destdir + "' cmake --install '" + build + "' --prefix /usr", testsupport::sourceDir());
+    ASSERT_EQ(install.exitCode, 0) << install.output;
+    for (const char* file : {"usr/bin/quorvel", "usr/share/quorvel/config.txt", "usr/share/quorvel/Shaderfiles/text.frag",
+                             "usr/share/quorvel/Meshfiles/protoBinaries/Platform.txt",
+                             "usr/share/applications/quorvel.desktop", "usr/share/icons/hicolor/128x128/apps/quorvel.png",
+                             "usr/share/man/man6/quorvel.6"}) {
+        SCOPED_TRACE(file);
+        EXPECT_TRUE(fs::is_regular_file(destdir + "/" + file));
+    }
+    const testsupport::RunResult run =
+        testsupport::runCommand("ALSOFT_DRIVERS=null '" + destdir + "/usr/bin/quorvel' --frames 5", "/");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    expectInOrder(run.output, {"data: " + destdir + "/usr/share/quorvel/", "------LOAD CONFIG------",
+                               "------FINISHED INITIALIZATION------", "Bye, see you around!"});
+    EXPECT_EQ(run.output.find("An OpenGl Error has occured!"), std::string::npos) << run.output;
+    fs::remove_all(destdir);
+}
+
 } // namespace

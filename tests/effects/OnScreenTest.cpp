@@ -89,6 +89,20 @@ int glyphWhite(const Picture& p, int x0, int y0, int x1, int y1)
     return count;
 }
 
+// Pixels in [x0, x1) x [y0, y1) within 45 of the colour in every channel: a player's letters.
+int glyphColour(const Picture& p, int x0, int y0, int x1, int y1, const int colour[3])
+{
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const std::uint8_t* pixel = p.at(x, y);
+            if (std::abs(pixel[0] - colour[0]) < 45 && std::abs(pixel[1] - colour[1]) < 45 &&
+                std::abs(pixel[2] - colour[2]) < 45)
+                ++count;
+        }
+    return count;
+}
+
 double meanBrightness(const Picture& p, int x0, int y0, int x1, int y1)
 {
     double sum = 0.0;
@@ -111,7 +125,8 @@ int wireframeGreen(const Picture& p)
 
 // At the start of a round the four player lines stand in the corners, 10 pixels from the edges
 // ("Blue: 100" top left, "Green: 100" top right, "Red: 100" bottom left, "Yellow: 100" bottom
-// right, 25-pixel glyphs); the middle of the top and bottom edges and the centre line are empty.
+// right, 25-pixel glyphs), each in its player's colour; the middle of the top and bottom edges
+// and the centre line are empty.
 // The game also glows from the start: the sky just above the top-left text is lit by it, while
 // open sky keeps the exact clear colour.
 TEST(OnScreen, HudTextsInTheCornersAndTheirGlow)
@@ -124,22 +139,22 @@ TEST(OnScreen, HudTextsInTheCornersAndTheirGlow)
         const char* name;
         int x0, y0, x1, y1;
         bool text;
+        int colour[3];  // the letters' colour, when there is text
     } boxes[] = {
-        {"top left, Blue: 100", 10, 10, 10 + 9 * 25, 35, true},
-        {"top right, Green: 100", 1270 - 10 * 25, 10, 1270, 35, true},
-        {"bottom left, Red: 100", 10, 685, 10 + 8 * 25, 710, true},
-        {"bottom right, Yellow: 100", 1270 - 11 * 25, 685, 1270, 710, true},
-        {"middle of the top edge", 540, 10, 740, 35, false},
-        {"middle of the bottom edge", 540, 685, 740, 710, false},
-        {"centre line", 540, 348, 740, 373, false},
+        {"top left, Blue: 100", 10, 10, 10 + 9 * 25, 35, true, {115, 166, 255}},
+        {"top right, Green: 100", 1270 - 10 * 25, 10, 1270, 35, true, {102, 242, 102}},
+        {"bottom left, Red: 100", 10, 685, 10 + 8 * 25, 710, true, {255, 102, 89}},
+        {"bottom right, Yellow: 100", 1270 - 11 * 25, 685, 1270, 710, true, {255, 230, 76}},
+        {"middle of the top edge", 540, 10, 740, 35, false, {}},
+        {"middle of the bottom edge", 540, 685, 740, 710, false, {}},
+        {"centre line", 540, 348, 740, 373, false, {}},
     };
     for (const auto& b : boxes) {
         SCOPED_TRACE(b.name);
-        const int white = glyphWhite(shot, b.x0, b.y0, b.x1, b.y1);
         if (b.text)
-            EXPECT_GT(white, 150);
+            EXPECT_GT(glyphColour(shot, b.x0, b.y0, b.x1, b.y1, b.colour), 150);
         else
-            EXPECT_LT(white, 5);
+            EXPECT_LT(glyphWhite(shot, b.x0, b.y0, b.x1, b.y1), 5);
     }
 
     // Open sky: the clear colour (0.2, 0.3, 0.8) untouched.

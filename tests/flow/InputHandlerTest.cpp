@@ -5,8 +5,11 @@
 #include "Cube.h"
 #include "GameLogic.h"
 #include "GameState.h"
+#include "GlobalSoundManager.h"
 #include "InputHandler.h"
 #include "Seats.h"
+
+#include <AL/al.h>
 
 #include <gtest/gtest.h>
 
@@ -70,13 +73,14 @@ protected:
 TEST(InputHandler, CommandKeysInPollingOrder)
 {
     InputHandler* input = InputHandler::getInstance();
-    const std::vector<int> expected = {82, 84, 256, 80, 32, 296, 259, 290, 291, 292, 293, 294, 297, 298, 67};
+    const std::vector<int> expected = {82, 84, 256, 80, 32, 296, 259, 290, 291, 292, 293, 294, 297, 298, 67, 300, 301, 77};
     const std::vector<int> fields = {input->resetKey,   input->debugKey,     input->quitKey,  input->pauseKey,
                                      input->continueKey, input->partyKey,    input->shootUpKey, input->helpKey,
                                      input->f2Key,      input->wireframeKey, input->f4Key,    input->f5Key,
-                                     input->cullingKey, input->f9Key,        input->seatsKey};
+                                     input->cullingKey, input->f9Key,        input->seatsKey,  input->fullscreenKey,
+                                     input->screenshotKey, input->muteKey};
     EXPECT_EQ(fields, expected);
-    ASSERT_EQ(input->keyStates.size(), 15u);
+    ASSERT_EQ(input->keyStates.size(), expected.size());
     for (int key : expected)
         EXPECT_EQ(input->keyStates.count(key), 1u) << key;
 }
@@ -144,8 +148,40 @@ TEST_F(InputHandlerTest, EachCommandItsEffectLineAndSound)
                  EXPECT_GT(world.velocity(player.second).y, 9.0f) << player.first;
              }
          }},
-        {"F1: help sound", GLFW_KEY_F1, [] {}, "", "Help",
-         [&](const Switches& before) { EXPECT_TRUE(Switches::now() == before); }},
+        {"F1: help overlay on, with the help sound", GLFW_KEY_F1, [&] { state->helpShown = false; }, "", "Help",
+         [&](const Switches& before) {
+             EXPECT_TRUE(state->helpShown);
+             EXPECT_TRUE(Switches::now() == before);
+         }},
+        {"F1 again: help overlay off", GLFW_KEY_F1, [&] { state->helpShown = true; }, "", "Help",
+         [&](const Switches&) { EXPECT_FALSE(state->helpShown); }},
+        // Escape must close the overlay first, not end the game under the player's eyes.
+        {"Escape with the help shown: help off, game goes on", GLFW_KEY_ESCAPE, [&] { state->helpShown = true; }, "",
+         "",
+         [&](const Switches&) {
+             EXPECT_FALSE(state->helpShown);
+             EXPECT_TRUE(state->running);
+         }},
+        {"F12: this frame is saved by the frame loop", GLFW_KEY_F12, [&] { state->screenshotRequested = false; }, "",
+         "",
+         [&](const Switches&) {
+             EXPECT_TRUE(state->screenshotRequested);
+             state->screenshotRequested = false;
+         }},
+        {"M: all sound off", GLFW_KEY_M, [] {}, "Sound off\n", "",
+         [&](const Switches&) {
+             ALfloat gain = -1.0f;
+             alGetListenerf(AL_GAIN, &gain);
+             EXPECT_EQ(gain, 0.0f);
+             EXPECT_TRUE(GlobalSoundManager::getInstance()->muted);
+         }},
+        {"M again: back at the set volume", GLFW_KEY_M, [] {}, "Sound on\n", "",
+         [&](const Switches&) {
+             ALfloat gain = -1.0f;
+             alGetListenerf(AL_GAIN, &gain);
+             EXPECT_EQ(gain, 1.0f);
+             EXPECT_FALSE(GlobalSoundManager::getInstance()->muted);
+         }},
         {"F2: nothing", GLFW_KEY_F2, [] {}, "", "",
          [&](const Switches& before) { EXPECT_TRUE(Switches::now() == before); }},
         {"F3: wireframe on", GLFW_KEY_F3, [] {}, "Wireframe: 1\n", "",

@@ -150,4 +150,32 @@ TEST(Config, ShippedFile)
     EXPECT_TRUE(state->loadBinaries);
 }
 
+// The sound level is a setting of its own: read as a number and echoed; without it the game
+// plays at full volume, as it always has.
+TEST(Config, VolumeSetting)
+{
+    const std::string path = testing::TempDir() + "quorvel-volume.txt";
+    const struct {
+        const char* contents;
+        int volume;
+        const char* echo;
+    } cases[] = {
+        {"volume=40\n", 40, "Volume: 40\n"},
+        {"volume=0\n", 0, "Volume: 0\n"},
+        {"width=640\n", 100, "Width: 640\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.contents);
+        GameState::getInstance()->volume = 100;
+        testsupport::writeFile(path, c.contents);
+        testing::internal::CaptureStdout();
+        loadConfig(path);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("------LOAD CONFIG------\n") + c.echo);
+        EXPECT_EQ(GameState::getInstance()->volume, c.volume);
+    }
+    GameState::getInstance()->volume = 100;
+    GameState::getInstance()->width = 1280;
+    std::remove(path.c_str());
+}
+
 } // namespace

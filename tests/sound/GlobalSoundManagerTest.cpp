@@ -219,6 +219,40 @@ TEST_F(GlobalSoundManagerTest, GameOverAnnouncesTheWinnerOrCheersInPartyMode)
 
 // With no audio device the game must stop at once with the device message, not at the first
 // sound file: run where no data folder exists, so reading a file first would fail differently.
+// The listener's gain is the whole game's volume: the setting as a fraction, held inside 0..100,
+// and nothing at all while muted, whatever the setting.
+TEST_F(GlobalSoundManagerTest, VolumeAndMuteSetTheListenerGain)
+{
+    GameState* state = GameState::getInstance();
+    const struct {
+        int volume;
+        bool muted;
+        float gain;
+    } cases[] = {
+        {100, false, 1.0f}, {40, false, 0.4f}, {0, false, 0.0f}, {-5, false, 0.0f},
+        {250, false, 1.0f}, {100, true, 0.0f}, {40, true, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.volume) + (c.muted ? " muted" : ""));
+        state->volume = c.volume;
+        manager->muted = c.muted;
+        manager->applyVolume();
+        ALfloat gain = -1.0f;
+        alGetListenerf(AL_GAIN, &gain);
+        EXPECT_FLOAT_EQ(gain, c.gain);
+    }
+    // M twice comes back to the set volume.
+    state->volume = 70;
+    manager->muted = false;
+    manager->toggleMute();
+    manager->toggleMute();
+    ALfloat gain = -1.0f;
+    alGetListenerf(AL_GAIN, &gain);
+    EXPECT_FLOAT_EQ(gain, 0.7f);
+    state->volume = 100;
+    manager->applyVolume();
+}
+
 TEST(GlobalSoundManager, NoDeviceEndsStartUpBeforeAnyFileIsRead)
 {
     soundtest::useSilentDriver();

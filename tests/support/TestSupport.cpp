@@ -6,6 +6,8 @@
 #include "Platform.h"
 
 #include <array>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 #include <vector>
 #include <unistd.h>
 #include <sys/wait.h>
@@ -125,6 +128,90 @@ RunResult runCommand(const std::string& command, const std::string& directory)
     const int status = pclose(pipe);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+BackgroundGame::BackgroundGame(const std::string& folder, const std::string& environment, const std::string& arguments)
+    : dir(folder)
+{
+    // The subshell records the game's process id, waits for it and keeps its exit status.
+    const std::string start = "(ALSOFT_DRIVERS=null " + environment + " '" + gameBinary() + "' " + arguments +
+                              " > out.txt 2>&1 < /dev/null & echo $! > pid.txt; wait $!; echo $? > rc.txt)"
+                              " > /dev/null 2>&1 &";
+    runCommand(start, dir);
+}
+
+BackgroundGame::~BackgroundGame()
+{
+    if (!exited()) {
+        const std::string pid = readFile(dir + "/pid.txt");
+        if (!pid.empty())
+            ::kill(std::stoi(pid), SIGKILL);
+        waitForExit(10.0);
+    }
+}
+
+std::string BackgroundGame::output() const
+{
+    return readFile(dir + "/out.txt");
+}
+
+bool BackgroundGame::exited() const
+{
+    return fs::exists(dir + "/rc.txt") && !readFile(dir + "/rc.txt").empty();
+}
+
+int BackgroundGame::exitCode() const
+{
+    return std::stoi(readFile(dir + "/rc.txt"));
+}
+
+std::size_t BackgroundGame::waitForLine(const std::string& line, std::size_t from, double seconds) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::string text = output();
+        std::size_t at = from;
+        while ((at = text.find(line + "\n", at)) != std::string::npos) {
+            if (at == 0 || text[at - 1] == '\n')
+                return at + line.size() + 1;
+            ++at;
+        }
+        if (exited())
+            return std::string::npos;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return std::string::npos;
+}
+
+bool BackgroundGame::waitForExit(double seconds) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (exited())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+std::string BackgroundGame::windowId() const
+{
+    std::string pid = readFile(dir + "/pid.txt");
+    pid = pid.substr(0, pid.find('\n'));
+    const RunResult search = xdotool("search --sync --onlyvisible --pid " + pid);
+    if (search.exitCode != 0)
+        return "";
+    return search.output.substr(0, search.output.find('\n'));
+}
+
+RunResult xdotool(const std::string& arguments)
+{
+    return runCommand("timeout 20 xdotool " + arguments, sourceDir());
+}
+
+RunResult pressKey(const std::string& key)
+{
+    return xdotool("keydown " + key + " sleep 0.2 keyup " + key);
 }
 
 FakeKeyboard::FakeKeyboard()

@@ -42,6 +42,33 @@ struct RunResult {
 // Runs a shell command (standard input from /dev/null) in the given directory.
 RunResult runCommand(const std::string& command, const std::string& directory);
 
+// The built game running in the background with the folder as working directory, standard
+// output and error going to "out.txt" there; killed if still running when the object goes.
+// `environment` is put before the command ("NAME=value ..."), `arguments` after it.
+class BackgroundGame {
+public:
+    BackgroundGame(const std::string& folder, const std::string& environment = "", const std::string& arguments = "");
+    ~BackgroundGame();
+
+    std::string output() const;
+    bool exited() const;
+    int exitCode() const;
+    // Waits until `line` (a whole line) appears in the output at or after `from`; returns the
+    // position after it, or npos after `seconds` or once the game has ended without it.
+    std::size_t waitForLine(const std::string& line, std::size_t from, double seconds) const;
+    bool waitForExit(double seconds) const;
+    // The game's window on the display (found by process id); empty when none shows.
+    std::string windowId() const;
+
+    std::string dir;
+};
+
+// Runs an xdotool command line on the display (at most 20 seconds).
+RunResult xdotool(const std::string& arguments);
+
+// Holds the key (an X key name) long enough for a slow frame to see it, then releases it.
+RunResult pressKey(const std::string& key);
+
 // Simulated keyboard: keys in the set are held. Installs itself as the key reader while alive.
 class FakeKeyboard {
 public:

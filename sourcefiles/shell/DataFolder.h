@@ -1,0 +1,24 @@
+// Where the game's data lives: the places looked at start-up and the prefix of every data path.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The data folder as a path prefix ending in "/". "Quorvel/" (relative to the working directory)
+// until start-up sets the folder it found; read when a loader, the sound manager or the settings
+// file reader is created, so it is set before any of them.
+const std::string& dataFolder();
+void setDataFolder(const std::string& folder);  // a "/" is added when missing
+
+// Whether the folder holds the game's data: its four subfolders "Audiofiles", "Meshfiles",
+// "Shaderfiles" and "Texturefiles".
+bool holdsGameData(const std::string& folder);
+
+// The places the game looks for its data, in order: the folder named by QUORVEL_DATA (when
+// set and not empty), "Quorvel/" in the working directory, "../share/quorvel/" beside the
+// executable (when its path is known) and the data folder of the source tree the build came from.
+std::vector<std::string> dataFolderCandidates(const char* environmentFolder, const std::string& executable,
+                                              const std::string& sourceData);
+
+// The first candidate that holds the game's data; empty when none does.
+std::string findDataFolder(const std::vector<std::string>& candidates);
