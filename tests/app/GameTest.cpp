@@ -330,10 +330,11 @@ TEST(GameBinary, SeatsFromFileAndCommandLine)
 TEST(GameBinary, DemoPlaysRoundsByItself)
 {
     const std::string dir = testsupport::useScratchDataFolder();
-    // A small window draws fast in software, so the game's clock gets many frames.
+    // A small window draws fast in software; the fixed step makes the 100 s of play the same on
+    // every machine, however fast it draws.
     testsupport::writeFile(dir + "/Quorvel/config.txt", "width=320\nheight=180\n");
-    const testsupport::RunResult run =
-        testsupport::runCommand("timeout 250 " + testsupport::gameBinary() + " --seats cccc --frames 20000", dir);
+    const testsupport::RunResult run = testsupport::runCommand(
+        "timeout 250 " + testsupport::gameBinary() + " --seats cccc --fixed-step --frames 6000", dir);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     const std::size_t won = run.output.find(" wins the round\n");
     ASSERT_NE(won, std::string::npos) << run.output;
