@@ -65,8 +65,15 @@ Picture screenshotOfGame(bool debug, int frames)
                            "width=" + std::to_string(shotWidth) + "\nheight=" + std::to_string(shotHeight) +
                                "\nfullscreen=false\ndebug=" + (debug ? "true" : "false") + "\nloadBinaries=false\n");
     const std::string shot = dir + "/shot.png";
+    // The free camera of debug mode turns by the pointer's distance from the window's centre, and
+    // the pointer is wherever an earlier test's window left it: put it at the centre of the
+    // window, which fills the display from its top-left corner.
+    const std::string centrePointer = debug ? "xdotool mousemove " + std::to_string(shotWidth / 2) + " " +
+                                                  std::to_string(shotHeight / 2) + " && "
+                                            : "";
     const testsupport::RunResult run = testsupport::runCommand(
-        "ALSOFT_DRIVERS=null " + testsupport::gameBinary() + " --frames " + std::to_string(frames) + " --screenshot " + shot,
+        centrePointer + "ALSOFT_DRIVERS=null " + testsupport::gameBinary() + " --frames " + std::to_string(frames) +
+            " --screenshot " + shot,
         dir);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("An OpenGl Error has occured!"), std::string::npos) << run.output;
