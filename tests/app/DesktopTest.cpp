@@ -139,8 +139,7 @@ protected:
 
     void press(const std::string& key, const std::string& line)
     {
-        // Held longer than the usual press: a slow (sanitizer) frame must still see it.
-        const testsupport::RunResult keys = testsupport::xdotool("keydown " + key + " sleep 0.4 keyup " + key);
+        const testsupport::RunResult keys = testsupport::pressKey(key);
         ASSERT_EQ(keys.exitCode, 0) << keys.output;
         if (!line.empty()) {
             at = game->waitForLine(line, at, 30.0);

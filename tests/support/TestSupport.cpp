@@ -211,7 +211,9 @@ RunResult xdotool(const std::string& arguments)
 
 RunResult pressKey(const std::string& key)
 {
-    return xdotool("keydown " + key + " sleep 0.2 keyup " + key);
+    // The game reads a key's state once a frame: a press and release that both fall between two
+    // reads of a slow (loaded or sanitizer) frame are never seen.
+    return xdotool("keydown " + key + " sleep 0.4 keyup " + key);
 }
 
 FakeKeyboard::FakeKeyboard()
