@@ -167,9 +167,9 @@ Glance Brain::perceive() const
 
 void Brain::decide(const Glance& seen, const Surroundings& world)
 {
-    // A long round makes every player bolder: from 30 s on it dares closer to the drops, down to
-    // half its usual distance at 105 s, so that no round drags on for ever.
-    const float boldness = std::clamp(static_cast<float>(world.roundTime - 30.0) / 75.0f, 0.0f, 1.0f);
+    // A long round makes every player bolder: from 10 s on it dares closer to the drops, down to
+    // half its usual distance at 70 s, so that no round drags on for ever.
+    const float boldness = std::clamp(static_cast<float>(world.roundTime - 10.0) / 60.0f, 0.0f, 1.0f);
     dare = skill.dareMargin * (1.0f - 0.5f * boldness);
 
     // Stuck: wanting to go but standing still (its steering keeps being refused, or it pushes
