@@ -3,7 +3,6 @@
 // M mutes, Escape closes the help before it quits, and leaving the window pauses the game.
 #include "TestSupport.h"
 
-#include <IL/il.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,32 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgb;  // top row first
-};
-
-// Reads a PNG file through DevIL as 8-bit RGB.
-bool readImage(const std::string& path, Image& outImage)
-{
-    ilInit();
-    ILuint name = 0;
-    ilGenImages(1, &name);
-    ilBindImage(name);
-    ilEnable(IL_ORIGIN_SET);
-    ilOriginFunc(IL_ORIGIN_UPPER_LEFT);
-    const bool loaded = ilLoadImage(path.c_str()) && ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE);
-    if (loaded) {
-        outImage.width = ilGetInteger(IL_IMAGE_WIDTH);
-        outImage.height = ilGetInteger(IL_IMAGE_HEIGHT);
-        const ILubyte* data = ilGetData();
-        outImage.rgb.assign(data, data + static_cast<std::size_t>(outImage.width) * outImage.height * 3);
-    }
-    ilDeleteImages(1, &name);
-    ilShutDown();
-    return loaded;
-}
+using testsupport::Image;
+using testsupport::readImage;
 
 // Pixels within 45 of the colour in every channel, in the rectangle (top-left corner x, y).
 int countColour(const Image& image, int x0, int y0, int w, int h, const int colour[3])

@@ -1,7 +1,6 @@
 // What the built game shows: the level, cel-shaded, fills the picture instead of the sky.
 #include "TestSupport.h"
 
-#include <IL/il.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,32 +9,8 @@
 
 namespace {
 
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgb;  // top row first
-};
-
-// Reads a PNG file through DevIL as 8-bit RGB.
-bool readImage(const std::string& path, Image& outImage)
-{
-    ilInit();
-    ILuint name = 0;
-    ilGenImages(1, &name);
-    ilBindImage(name);
-    ilEnable(IL_ORIGIN_SET);
-    ilOriginFunc(IL_ORIGIN_UPPER_LEFT);
-    bool loaded = ilLoadImage(path.c_str()) && ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE);
-    if (loaded) {
-        outImage.width = ilGetInteger(IL_IMAGE_WIDTH);
-        outImage.height = ilGetInteger(IL_IMAGE_HEIGHT);
-        const ILubyte* data = ilGetData();
-        outImage.rgb.assign(data, data + static_cast<std::size_t>(outImage.width) * outImage.height * 3);
-    }
-    ilDeleteImages(1, &name);
-    ilShutDown();
-    return loaded;
-}
+using testsupport::Image;
+using testsupport::readImage;
 
 // The share of the picture's pixels for which the test holds.
 template <typename Test>

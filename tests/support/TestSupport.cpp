@@ -1,6 +1,8 @@
 // Shared test support on real parts.
 #include "TestSupport.h"
 
+#include <IL/il.h>
+
 #include "Game.h"
 #include "GameState.h"
 #include "Platform.h"
@@ -202,6 +204,26 @@ std::string BackgroundGame::windowId() const
     if (search.exitCode != 0)
         return "";
     return search.output.substr(0, search.output.find('\n'));
+}
+
+bool readImage(const std::string& path, Image& outImage)
+{
+    ilInit();
+    ILuint name = 0;
+    ilGenImages(1, &name);
+    ilBindImage(name);
+    ilEnable(IL_ORIGIN_SET);
+    ilOriginFunc(IL_ORIGIN_UPPER_LEFT);
+    const bool loaded = ilLoadImage(path.c_str()) && ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE);
+    if (loaded) {
+        outImage.width = ilGetInteger(IL_IMAGE_WIDTH);
+        outImage.height = ilGetInteger(IL_IMAGE_HEIGHT);
+        const ILubyte* data = ilGetData();
+        outImage.rgb.assign(data, data + static_cast<std::size_t>(outImage.width) * outImage.height * 3);
+    }
+    ilDeleteImages(1, &name);
+    ilShutDown();
+    return loaded;
 }
 
 RunResult xdotool(const std::string& arguments)

@@ -33,6 +33,16 @@ void useRepositoryDataFolder();
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& contents);
 
+// A picture read from a PNG file: 8-bit RGB, top row first.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+};
+
+// Reads a PNG file (a screenshot) through DevIL; false when it cannot be read.
+bool readImage(const std::string& path, Image& outImage);
+
 // Result of running a program with standard input closed.
 struct RunResult {
     int exitCode = -1;    // exit status as the shell sees it
