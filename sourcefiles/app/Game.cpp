@@ -224,6 +224,12 @@ void initGlfw()
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
     // The physics debug lines use fixed-function calls, which only this profile keeps.
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_COMPAT_PROFILE);
+    // The window only ever receives the finished picture and the help overlay, both drawn with
+    // the depth test off: the scene's depth lives in the off-screen target. A depth and stencil
+    // buffer beside the window's colour would only be cleared every frame, and costs 3.5 MB and a
+    // part of each frame's clear in the software renderer.
+    glfwWindowHint(GLFW_DEPTH_BITS, 0);
+    glfwWindowHint(GLFW_STENCIL_BITS, 0);
 }
 
 void openWindow()
