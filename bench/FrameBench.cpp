@@ -1,6 +1,6 @@
 // The game's frame as a player gets it, at 1280 x 720 on the virtual display, beside an empty
-// frame (clear, swap) measured in the same process on the same window: on a shared machine without
-// a GPU only the ratio of the two means much.
+// frame (a colour and a depth buffer cleared, a swap) measured in the same process on the same
+// window: on a shared machine without a GPU only the ratio of the two means much.
 //
 //   quorvel_bench_frame [--frames N] [--warmup N] [--series FILE.csv] [--shot FRAME FILE.png]...
 //                       [--finish] [--no-empty]
@@ -95,26 +95,63 @@ BenchOptions parseArguments(int argc, char** argv)
     return options;
 }
 
-// One empty frame on the window: clear, swap, and wait until the renderer is done.
-double emptyFrame()
-{
-    const double start = bench::monotonicSeconds();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, benchWidth, benchHeight);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glfwSwapBuffers(window);
-    glFinish();
-    return bench::monotonicSeconds() - start;
-}
+// The empty frame is the yardstick the frame target is measured by: a fixed amount of work for
+// this machine, a 1280 x 720 colour buffer and a 1280 x 720 depth-and-stencil buffer cleared (the
+// depth alone, as a frame of the game clears it) and a picture presented. The game's window holds
+// colour only, so the depth buffer is one of the yardstick's own, made for its frames and gone
+// before the game's: the yardstick stays what it always was, whatever the game's window holds,
+// and the game's peak memory is not raised by it.
+class EmptyFrames {
+public:
+    EmptyFrames()
+    {
+        glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, benchWidth, benchHeight);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    ~EmptyFrames()
+    {
+        glDeleteFramebuffers(1, &framebuffer);
+        glDeleteRenderbuffers(1, &depth);
+    }
+    EmptyFrames(const EmptyFrames&) = delete;
+    EmptyFrames& operator=(const EmptyFrames&) = delete;
+
+    // One empty frame: clear, swap, and wait until the renderer is done.
+    double frame() const
+    {
+        const double start = bench::monotonicSeconds();
+        glViewport(0, 0, benchWidth, benchHeight);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glfwSwapBuffers(window);
+        glFinish();
+        return bench::monotonicSeconds() - start;
+    }
+
+private:
+    GLuint depth = 0;
+    GLuint framebuffer = 0;
+};
 
 std::vector<double> emptyFrames(int warmup, int frames)
 {
+    const EmptyFrames yardstick;
     for (int i = 0; i < warmup; ++i)
-        emptyFrame();
+        yardstick.frame();
     std::vector<double> times;
     times.reserve(static_cast<std::size_t>(frames));
     for (int i = 0; i < frames; ++i)
-        times.push_back(emptyFrame() * 1000.0);
+        times.push_back(yardstick.frame() * 1000.0);
     return times;
 }
 
@@ -291,6 +328,8 @@ int main(int argc, char** argv)
         }
     }
 
+    // The game's peak, before the yardstick's buffer comes back.
+    const double peakMb = static_cast<double>(bench::peakResidentKb()) / 1024.0;
     const std::vector<double> emptyAfter = emptyFrames(options.empty ? options.warmup : 0, emptyCount);
     std::vector<double> empty = emptyBefore;
     empty.insert(empty.end(), emptyAfter.begin(), emptyAfter.end());
@@ -364,7 +403,6 @@ int main(int argc, char** argv)
         bench::reportResult("frame mean / empty frame", ratio, "x");
     }
     bench::reportResult("resident after start-up", static_cast<double>(residentAfterStart) / 1024.0, "MB");
-    const double peakMb = static_cast<double>(bench::peakResidentKb()) / 1024.0;
     bench::reportResult("peak resident, start-up and every frame", peakMb, "MB");
     if (options.empty)
         bench::reportTarget("frame mean as played / empty frame median", ratio, maxFrameRatio, "x");
