@@ -252,6 +252,7 @@ TEST_F(MeshObjectTest, DrawsTextureThroughTheRampWithContoursAndShadow)
         {"shadow map with nothing in front", makeShadowMap(1.0f), 1.0f},
         {"shadow map with everything in front", makeShadowMap(0.0f), 0.6f},
     };
+    const testsupport::SceneTarget target(width, height);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         state->shadowTexture = c.shadowTexture;

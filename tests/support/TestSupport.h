@@ -21,6 +21,21 @@ std::string gameBinary();
 // with its OpenGL context and entry points, once per process.
 void ensureWindow();
 
+// An off-screen colour and depth target of the given size, bound for drawing and reading while it
+// lives (the window is bound again afterwards). The game draws its objects into such a target; the
+// window itself holds colour only, so a test that draws solids with the depth test draws here.
+class SceneTarget {
+public:
+    SceneTarget(int width, int height);
+    ~SceneTarget();
+    SceneTarget(const SceneTarget&) = delete;
+    SceneTarget& operator=(const SceneTarget&) = delete;
+
+private:
+    unsigned int framebuffer = 0;
+    unsigned int renderbuffers[2] = {0, 0};
+};
+
 // Makes a fresh copy of the repository's data folder in a new temporary directory and makes that
 // directory the working directory; returns its path. Tests that write data files use it. The
 // folder is removed when the test process ends.
