@@ -23,6 +23,11 @@ constexpr double thinkInterval = 1.0 / 30.0;
 
 constexpr float lineUpDistance = 3.5f;     // how far behind its target it lines up
 constexpr float pushReach = 12.0f;         // farthest drop it tries to push a target to
+constexpr float nudgeMargin = 0.35f;       // room to a drop it keeps while nudging a hanging target
+constexpr float ledgeInset = 0.4f;         // how far inside a hanging target it drives along a ledge
+constexpr float ledgeReach = 8.0f;         // longest ledge it drives along
+constexpr float ledgeSpeed = 3.0f;         // its speed along a ledge
+constexpr float wallClearing = 0.75f;      // room past a wall's end before it turns onto a ledge
 
 glm::vec2 flat(glm::vec3 v)
 {
@@ -120,8 +125,10 @@ Steering Brain::steer(const Glance& now, const Surroundings& world)
     const Glance seen = perceive();
     Steering steering;
     // A cube that is falling, or not in the round, has nothing left to steer.
-    if (seen.self.position.y > -1.5f && world.map->hasFloor(seen.self.position.x, seen.self.position.z) &&
-        world.map->isBuilt()) {
+    // Its box still rests on the floor while its centre is a little past the edge (on a ledge).
+    const bool resting = world.map->hasFloor(seen.self.position.x, seen.self.position.z) ||
+                         world.map->clearance(seen.self.position.x, seen.self.position.z) > -0.45f;
+    if (seen.self.position.y > -1.5f && resting && world.map->isBuilt()) {
         decide(seen, world);
         steering = pilot(seen, world);
     } else if (seen.self.position.y > -1.5f) {
@@ -146,13 +153,30 @@ Glance Brain::perceive() const
     }
     Glance seen = past[index];
     const float late = static_cast<float>(clock - seen.time);
-    // Its own cube: carried forward by what it has steered since, as a player feels their keys.
+    // Its own cube: carried forward by what it has steered since, as a player feels their keys,
+    // and thrown back by a hit it sees coming (as pilot() expects a charge to end).
+    seen.self.seenPosition = seen.self.position;
+    seen.self.seenVelocity = seen.self.velocity;
     glm::vec2 position = flat(seen.self.position);
     glm::vec2 velocity = seen.self.velocity;
     for (std::size_t i = index; i + 1 < past.size(); ++i) {
         const float step = static_cast<float>(past[i + 1].time - past[i].time);
         position += velocity * step;
         velocity = nextVelocity(velocity, glm::vec2(past[i].command.x, past[i].command.z), step);
+        const float since = static_cast<float>(past[i + 1].time - seen.time);
+        for (const CubeSighting& rival : seen.rivals) {
+            // Only the cube it charges: the hit it means to make (on another floor they pass).
+            if (rival.cube != target || std::abs(rival.position.y - seen.self.position.y) > cubeSize)
+                continue;
+            const glm::vec2 apart = position - (flat(rival.position) + rival.velocity * since);
+            const float distance = glm::length(apart);
+            if (distance < cubeSize) {
+                const glm::vec2 contact = apart / std::max(distance, 1e-3f);
+                const float into = glm::dot(velocity, contact);
+                if (into < 0.0f)
+                    velocity -= 1.25f * into * contact;
+            }
+        }
     }
     seen.self.position = glm::vec3(position.x, seen.self.position.y, position.y);
     seen.self.velocity = velocity;
@@ -175,7 +199,7 @@ void Brain::decide(const Glance& seen, const Surroundings& world)
     // Stuck: wanting to go but standing still (its steering keeps being refused, or it pushes
     // against a cube that does not give way). It gives up its line and thinks again.
     const bool wantsToGo = glm::length(goalVelocity) > 4.0f && (plan == Plan::approach || plan == Plan::charge);
-    stuckFor = wantsToGo && glm::length(seen.self.velocity) < 1.5f ? stuckFor + thinkInterval : 0.0;
+    stuckFor = wantsToGo && glm::length(seen.self.seenVelocity) < 1.5f ? stuckFor + thinkInterval : 0.0;
     if (stuckFor > 0.8) {
         stuckFor = 0.0;
         givenUpDirection = pushDirection;
@@ -184,6 +208,10 @@ void Brain::decide(const Glance& seen, const Surroundings& world)
         nextTargetChoice = clock;
     }
     bumpTarget = nullptr;
+    const bool wasHuntingOnLedge = huntingOnLedge;
+    huntingOnLedge = false;
+    if (!wasHuntingOnLedge && leaveLedge(seen, world))
+        return;
     if (world.roundOver) {
         lap(seen, world);
         return;
@@ -287,13 +315,14 @@ void Brain::chooseTarget(const Glance& seen, const Surroundings& world)
         for (int i = 0; i < 16; ++i) {
             const float angle = static_cast<float>(i) * 6.2831853f / 16.0f;
             const glm::vec2 direction(std::cos(angle), std::sin(angle));
-            const float drop = map.distanceToDrop(where, direction, pushReach);
-            if (drop >= pushReach)
-                continue;
+            // A push that sends it over no edge (a wall in the way, or floor all along) can still
+            // move it out of a corner: the last resort when no line sends it over.
+            const float drop = std::min(map.distanceToFall(where, direction, pushReach), pushReach + 4.0f);
             const glm::vec2 lineUp = where - direction * lineUpDistance;
             float score = drop + 0.25f * glm::length(lineUp - self);
-            if (map.clearance(lineUp.x, lineUp.y) < dare + 0.3f)
-                score += 6.0f;
+            const float lineUpRoom = map.clearance(lineUp.x, lineUp.y);
+            if (lineUpRoom < dare + 0.3f)
+                score += lineUpRoom < 0.0f ? 16.0f : 6.0f;  // no floor there: it cannot line up at all
             // A wall between the line-up and the target stops the charge.
             if (!map.isClearWay(lineUp, where - direction * cubeSize, -100.0f))
                 score += 8.0f;
@@ -339,7 +368,8 @@ void Brain::hunt(const Glance& seen, const Surroundings& world)
 {
     if (plan == Plan::backOff && clock < planUntil)
         return;
-    if (plan == Plan::backOff || plan == Plan::dodge || plan == Plan::roam || plan == Plan::lap)
+    if (plan == Plan::backOff || plan == Plan::dodge || plan == Plan::roam || plan == Plan::lap ||
+        plan == Plan::ledge)
         plan = Plan::approach;
     if (clock >= nextTargetChoice || !target)
         chooseTarget(seen, world);
@@ -357,9 +387,18 @@ void Brain::hunt(const Glance& seen, const Surroundings& world)
     const glm::vec2 offset = where - self;
     const float distance = glm::length(offset);
     const float alignment = distance > 0.01f ? glm::dot(offset / distance, pushDirection) : 1.0f;
+    // A target already hanging over an edge needs only a nudge: a slow one, from closer to the
+    // edge than it would otherwise dare to go.
+    nudging = world.map->clearance(where.x, where.y) < 0.3f;
+    chargeMargin = nudging ? nudgeMargin : 1e6f;
+    const float chargeSpeed = nudging ? 6.0f : topSpeed;
+    // No charge at a cube up on a deck, or down below its rim: a wall's side is in the way.
+    const bool sameFloor = world.map->isClearWay(self, where, -100.0f);
+    if (nudging && huntAlongLedge(seen, world, *prey))
+        return;
 
     if (plan == Plan::charge) {
-        if (distance < cubeSize + 0.2f) {
+        if (distance < cubeSize + 0.2f && std::abs(prey->position.y - seen.self.position.y) < cubeSize) {
             // The hit: come to a stop, then look again.
             targetSince = clock;
             plan = Plan::backOff;
@@ -372,9 +411,9 @@ void Brain::hunt(const Glance& seen, const Surroundings& world)
             plan = Plan::approach;
         } else {
             // Aim where the target will be when the charge arrives.
-            const float arrival = distance / topSpeed;
+            const float arrival = distance / chargeSpeed;
             const glm::vec2 aim = where + prey->velocity * arrival;
-            goalVelocity = unit(aim - self) * topSpeed;
+            goalVelocity = unit(aim - self) * chargeSpeed;
             bumpSighting = *prey;
             bumpTarget = &bumpSighting;
             return;
@@ -382,14 +421,128 @@ void Brain::hunt(const Glance& seen, const Surroundings& world)
     }
 
     // Line up behind the target, on the side away from the drop, going round it.
-    if (alignment > skill.chargeAngle && distance < lineUpDistance + 1.0f) {
+    if (alignment > skill.chargeAngle && distance < lineUpDistance + 1.0f && !sameFloor && clock >= giveUpUntil) {
+        // Lined up, but a wall's side stands between: this line is no good for a while.
+        givenUpDirection = pushDirection;
+        giveUpUntil = clock + 3.0;
+        nextTargetChoice = clock;
+    }
+    if (alignment > skill.chargeAngle && distance < lineUpDistance + 1.0f && sameFloor) {
         plan = Plan::charge;
-        goalVelocity = unit(offset) * topSpeed;
+        goalVelocity = unit(offset) * chargeSpeed;
         bumpSighting = *prey;
         bumpTarget = &bumpSighting;
         return;
     }
     headFor(self, where - pushDirection * lineUpDistance, topSpeed, where, world);
+}
+
+namespace {
+
+// Where a ledge along `line` (a point on it; `outward` points off the edge) opens onto the floor:
+// walking from `from` units behind the point both ways along the ledge, the first place where a
+// cube can step from the line inwards without meeting a wall, and a little farther so that its
+// box clears the wall's end. `outAlong` points from that place along the ledge towards the point;
+// `outDistance` is how far back the place lies. False when the ledge narrows first both ways.
+bool findLedgeOpening(const LevelMap& map, glm::vec2 line, glm::vec2 outward, float from, glm::vec2 self,
+                      glm::vec2& outAlong, float& outDistance)
+{
+    const glm::vec2 across(-outward.y, outward.x);
+    float bestCost = 1e9f;
+    for (float side : {1.0f, -1.0f}) {
+        const glm::vec2 along = across * side;
+        for (float s = from; s < ledgeReach; s += LevelMap::cellSize) {
+            const glm::vec2 point = line - along * s;
+            if (map.clearance(point.x, point.y) < -0.3f)
+                break;  // the ledge is too narrow here
+            const glm::vec2 step = point - outward * 1.2f;
+            if (map.clearance(step.x, step.y) > 0.6f && map.isClearWay(step, point, -100.0f)) {
+                const float out = s + wallClearing;
+                const glm::vec2 beyond = line - along * out;
+                if (map.clearance(beyond.x, beyond.y) < -0.3f || out > ledgeReach)
+                    break;
+                const float cost = out + 0.3f * glm::length(step - self);
+                if (cost < bestCost) {
+                    bestCost = cost;
+                    outAlong = along;
+                    outDistance = out;
+                }
+                break;
+            }
+        }
+    }
+    return bestCost < 1e9f;
+}
+
+} // namespace
+
+bool Brain::huntAlongLedge(const Glance& seen, const Surroundings& world, const CubeSighting& prey)
+{
+    // A target hanging over an edge behind a wall (or below a deck's rim) cannot be nudged out
+    // from the front. The only way to it is along the narrow ledge at the wall's foot: the cube
+    // drives there with its own centre a little past the edge (its box still rests on the floor,
+    // and the wall keeps it from straying inwards) and nudges the target off from the side.
+    const LevelMap& map = *world.map;
+    const glm::vec2 self = flat(seen.self.position);
+    const glm::vec2 where = flat(prey.position);
+    const glm::vec2 outward = -map.towardsNearestFloor(where.x, where.y);
+    if (glm::length(outward) < 0.5f)
+        return false;  // over floor still: the ordinary nudge
+    if (map.isClearWay(where - outward * lineUpDistance, where, -100.0f))
+        return false;  // open from the front
+    // The ledge line: a little inside the target, so that the hit sends it outwards, but no
+    // farther inside than a cube whose box stands against the wall: about 0.1 past the edge.
+    const float hang = -map.clearance(where.x, where.y);
+    const glm::vec2 line = where - outward * std::clamp(hang - 0.12f, 0.15f, ledgeInset);
+    glm::vec2 way(0.0f);
+    float entry = 0.0f;
+    if (!findLedgeOpening(map, line, outward, cubeSize + 0.25f, self, way, entry))
+        return false;
+    const glm::vec2 stepOn = line - way * entry - outward * 1.2f;
+    const float behind = glm::dot(where - self, way);          // how far it still has to go
+    const float outside = glm::dot(self - line, outward);      // past the line, outwards
+    const bool onLedge = behind > 0.5f && behind < entry + 0.8f && outside > -1.4f && outside < 0.5f &&
+                         std::abs(prey.position.y - seen.self.position.y) < 0.5f &&
+                         map.isClearWay(self, self - outward * outside, -100.0f);
+    target = prey.cube;
+    if (!onLedge) {
+        plan = Plan::approach;
+        headFor(self, stepOn, topSpeed, where, world);
+        return true;
+    }
+    // Along the ledge, slowly, pulled onto the line; the pilot may take its centre just past
+    // the line's own room, no farther.
+    plan = Plan::ledge;
+    huntingOnLedge = true;
+    ledgeMargin = map.clearance(line.x, line.y) - 0.3f;
+    goalVelocity = way * ledgeSpeed + outward * std::clamp(-3.0f * outside, -2.0f, 2.0f);
+    bumpSighting = prey;
+    bumpTarget = &bumpSighting;
+    return true;
+}
+
+bool Brain::leaveLedge(const Glance& seen, const Surroundings& world)
+{
+    // On a ledge with a wall on the inside (after a hunt along it, or thrown there): along the
+    // ledge to where it opens, then back onto the floor.
+    // Judged where it saw its cube last: its keys do not carry it through the wall.
+    const LevelMap& map = *world.map;
+    const glm::vec2 self = flat(seen.self.seenPosition);
+    const float room = map.clearance(self.x, self.y);
+    if (room > 0.1f)
+        return false;
+    const glm::vec2 outward = room < 0.0f ? -map.towardsNearestFloor(self.x, self.y) : map.towardsNearestDrop(self.x, self.y);
+    if (glm::length(outward) < 0.5f || map.isClearWay(self, self - outward * 1.2f, -100.0f))
+        return false;  // open inwards: the pilot brings it back
+    glm::vec2 way(0.0f);
+    float exit = 0.0f;
+    if (!findLedgeOpening(map, self, outward, 0.0f, self, way, exit))
+        return false;
+    plan = Plan::ledge;
+    ledgeMargin = room - 0.3f;
+    goalVelocity = -way * ledgeSpeed;
+    bumpTarget = nullptr;
+    return true;
 }
 
 void Brain::headFor(glm::vec2 self, glm::vec2 goal, float speed, glm::vec2 avoid, const Surroundings& world)
@@ -410,7 +563,13 @@ Steering Brain::pilot(const Glance& seen, const Surroundings& world)
     const glm::vec2 start = flat(seen.self.position);
     const glm::vec2 startVelocity = seen.self.velocity;
     const float height = seen.self.position.y;
-    const float margin = dare + (world.tumbling ? 0.5f : 0.0f);
+    float margin = dare + (world.tumbling ? 0.5f : 0.0f);
+    if (plan == Plan::charge)
+        margin = std::min(margin, chargeMargin);
+    if (plan == Plan::ledge)
+        margin = std::min(margin, ledgeMargin);
+    // Where a cube surely falls: past the edge, or past the ledge it chose to drive along.
+    const float brink = std::min(0.0f, margin);
 
     // The traps as this player times them: its own error on each switch, drawn anew each phase.
     const std::vector<TrapSighting>& traps = *world.traps;
@@ -478,7 +637,7 @@ Steering Brain::pilot(const Glance& seen, const Surroundings& world)
                     trapTime += planStep;
             }
         }
-        outDropCost = 40.0f * deficit + (lowest < 0.0f ? 200.0f - 100.0f * lowest : 0.0f);
+        outDropCost = 40.0f * deficit + (lowest < brink ? 200.0f - 100.0f * (lowest - brink) : 0.0f);
         outTrapTime = trapTime;
     };
 

@@ -36,6 +36,11 @@ struct CubeSighting {
     Cube* cube = nullptr;
     glm::vec3 position = glm::vec3(0.0f);
     glm::vec2 velocity = glm::vec2(0.0f);  // on the ground plane (x, z)
+    // For its own cube once perceived: where it last actually saw it and how it moved, before
+    // carrying it forward by its keys (a cube held against a wall shows no speed, whatever the
+    // keys say).
+    glm::vec3 seenPosition = glm::vec3(0.0f);
+    glm::vec2 seenVelocity = glm::vec2(0.0f);
 };
 
 // The other cubes in the round; a fixed room, so that a glance is a plain value to copy.
@@ -83,7 +88,7 @@ public:
     Steering steer(const Glance& now, const Surroundings& world);
 
 private:
-    enum class Plan { roam, approach, charge, backOff, dodge, lap };
+    enum class Plan { roam, approach, charge, backOff, dodge, lap, ledge };
 
     // perception
     Glance perceive() const;     // the world as seen reactionTime ago, carried forward to now
@@ -93,6 +98,11 @@ private:
     bool watchForCharges(const Glance& seen, const Surroundings& world);
     void roam(const Glance& seen, const Surroundings& world);
     void hunt(const Glance& seen, const Surroundings& world);
+    // Goes after a target hanging behind a wall along the ledge at the wall's foot; false when
+    // the target is not in such a place or no ledge leads to it.
+    bool huntAlongLedge(const Glance& seen, const Surroundings& world, const CubeSighting& prey);
+    // Drives along a ledge it stands on, walled in, to where it opens; false when not on one.
+    bool leaveLedge(const Glance& seen, const Surroundings& world);
     void lap(const Glance& seen, const Surroundings& world);
     // Sets goalVelocity towards the goal along a safe way round the drops and round `avoid`.
     void headFor(glm::vec2 self, glm::vec2 goal, float speed, glm::vec2 avoid, const Surroundings& world);
@@ -129,6 +139,10 @@ private:
     double nextWayFinding = 0.0;
 
     glm::vec2 goalVelocity = glm::vec2(0.0f);
+    bool nudging = false;            // its target hangs over an edge: a gentle push will do
+    bool huntingOnLedge = false;     // its last thought sent it along a ledge after its target
+    float ledgeMargin = 0.0f;        // on a ledge: the closest to a drop it lets its centre go
+    float chargeMargin = 1e6f;       // the closest it goes to a drop while charging, when closer than it dares
     const CubeSighting* bumpTarget = nullptr;  // the cube it expects to hit (this frame only)
     CubeSighting bumpSighting;
 

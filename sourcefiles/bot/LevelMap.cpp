@@ -14,6 +14,11 @@ namespace {
 constexpr int staticGroup = 2;    // the level's pieces (collision groups: 1 cubes, 2 static, 4 traps)
 constexpr float gridMargin = 2.0f;  // void kept around the pieces, so every edge has a drop beyond it
 constexpr float maxClimb = 0.6f;    // the highest step up a cube takes without a ramp
+constexpr float pushClimb = 0.25f;  // the highest rise half a cube ahead that a pushed cube slides up
+constexpr float fallDepth = 0.87f;  // how far past the last floor a cube's centre may go and still rest
+                                    // on it (half a cube's diagonal: turned, its corner holds)
+constexpr float wallReach = 0.5f;   // from a cube's centre to its leading face, a little less than half a cube
+constexpr float ledgeWidth = 1.5f;  // floor this near an edge below a deck's rim is a ledge
 
 // Ground is wherever a ray from above the level meets a static piece; traps and cubes are not
 // floor (a cube standing on another cube is a passing accident).
@@ -62,7 +67,7 @@ void LevelMap::build(btCollisionWorld* world)
     rows = static_cast<int>(std::ceil((highCorner.y - lowCorner.y + 2.0f * gridMargin) / cellSize));
     const int cells = columns * rows;
     floor.assign(cells, 0);
-    std::vector<float> heights(cells, 0.0f);
+    heights.assign(cells, 0.0f);
     const float top = high.y() + 1.0f;
     const float bottom = low.y() - 1.0f;
     for (int row = 0; row < rows; ++row) {
@@ -116,6 +121,27 @@ void LevelMap::build(btCollisionWorld* world)
     }
     clearances.assign(cells, -cellSize);
     nearestDrop.assign(cells, -1);
+    // Past the edge the distance counts the other way: how far back the nearest floor lies (as far
+    // as it matters to a cube still resting on an edge, a little over a cube).
+    constexpr int reachBack = 6;
+    nearestFloor.assign(cells, -1);
+    for (int index = 0; index < cells; ++index) {
+        if (floor[index])
+            continue;
+        const int row = index / columns;
+        const int column = index % columns;
+        int bestSquared = reachBack * reachBack;
+        for (int r = std::max(0, row - reachBack); r <= std::min(rows - 1, row + reachBack); ++r) {
+            for (int c = std::max(0, column - reachBack); c <= std::min(columns - 1, column + reachBack); ++c) {
+                const int squared = (r - row) * (r - row) + (c - column) * (c - column);
+                if (floor[r * columns + c] && squared < bestSquared) {
+                    bestSquared = squared;
+                    nearestFloor[index] = r * columns + c;
+                }
+            }
+        }
+        clearances[index] = -(std::sqrt(static_cast<float>(bestSquared)) * cellSize - 0.5f * cellSize);
+    }
     for (int index = 0; index < cells; ++index) {
         if (!floor[index]) {
             nearestDrop[index] = index;
@@ -210,12 +236,47 @@ glm::vec2 LevelMap::towardsNearestDrop(float x, float z) const
     return length > 1e-4f ? offset / length : glm::vec2(0.0f);
 }
 
+glm::vec2 LevelMap::towardsNearestFloor(float x, float z) const
+{
+    const int index = cellIndex(x, z);
+    if (index < 0 || nearestFloor[index] < 0)
+        return glm::vec2(0.0f);
+    const int found = nearestFloor[index];
+    const glm::vec2 floorCentre = origin + (glm::vec2(found % columns, found / columns) + 0.5f) * cellSize;
+    const glm::vec2 offset = floorCentre - glm::vec2(x, z);
+    const float length = glm::length(offset);
+    return length > 1e-4f ? offset / length : glm::vec2(0.0f);
+}
+
 float LevelMap::distanceToDrop(glm::vec2 from, glm::vec2 direction, float limit) const
 {
     for (float travelled = 0.0f; travelled < limit; travelled += cellSize) {
         const glm::vec2 point = from + direction * travelled;
         if (!hasFloor(point.x, point.y))
             return travelled;
+    }
+    return limit;
+}
+
+float LevelMap::distanceToFall(glm::vec2 from, glm::vec2 direction, float limit) const
+{
+    int last = -1;  // the last cell with floor on the way
+    for (float travelled = 0.0f; travelled < limit; travelled += cellSize) {
+        const glm::vec2 point = from + direction * travelled;
+        const int index = cellIndex(point.x, point.y);
+        if (index < 0 || clearances[index] < -fallDepth)
+            return travelled;
+        if (!floor[index])
+            continue;
+        // A wall ahead of the cube's leading face stops it (a ramp rises gently enough).
+        const glm::vec2 face = point + direction * wallReach;
+        const int ahead = cellIndex(face.x, face.y);
+        if (ahead >= 0 && floor[ahead] && heights[ahead] - heights[index] > pushClimb)
+            return limit;
+        // Off a deck's rim onto a ledge too narrow to judge: it may land there and stay.
+        if (last >= 0 && heights[last] - heights[index] > pushClimb && clearances[index] < ledgeWidth)
+            return limit;
+        last = index;
     }
     return limit;
 }

@@ -21,17 +21,27 @@ public:
     void build(btCollisionWorld* world);
     bool isBuilt() const { return built; }
 
-    // Distance from the point to the nearest place without floor, in units (negative beyond it,
-    // and everywhere outside the grid). A cube's centre may go a little past 0 before it falls:
-    // its box still rests on the edge until its centre is half a cube beyond it.
+    // Distance from the point to the nearest place without floor, in units; beyond the edge, minus
+    // the distance back to the nearest floor (down to -1.375), and -1 outside the grid. A cube's
+    // centre may go past 0 before it falls: its box still rests on the edge until its centre is
+    // half a cube beyond it (more when the cube is turned, up to half its diagonal).
     float clearance(float x, float z) const;
     // Whether there is floor under the point.
     bool hasFloor(float x, float z) const;
     // Unit direction from the point towards its nearest place without floor ((0, 0) when none).
     glm::vec2 towardsNearestDrop(float x, float z) const;
+    // For a point past the edge: unit direction back to the nearest floor ((0, 0) over floor, or
+    // when none lies within reach).
+    glm::vec2 towardsNearestFloor(float x, float z) const;
     // How far one can go from the point along the unit direction before the floor ends (checked
     // every quarter unit); `limit` when it does not end within it.
     float distanceToDrop(glm::vec2 from, glm::vec2 direction, float limit) const;
+    // How far a cube centred at the point must be pushed along the unit direction to fall: until
+    // its centre is past the last floor by over half a cube's diagonal. `limit` when a wall stops
+    // it on the way or it does not fall within the limit. A cube already hanging over an edge needs only a
+    // nudge outwards, and none along the edge. A cube pushed off a deck onto a narrow ledge below
+    // may stay there: that counts as no fall.
+    float distanceToFall(glm::vec2 from, glm::vec2 direction, float limit) const;
 
     // Where to head now on the way from `from` to `goal` through places with at least `margin` of
     // room, keeping `avoidRadius` away from `avoid` (a cube not to bump into on the way): the
@@ -63,6 +73,8 @@ private:
     std::vector<float> clearances;       // per cell; see clearance()
     std::vector<int> nearestDrop;        // per cell: index of the nearest cell without floor
     std::vector<unsigned char> steep;    // 1 where the floor rises too high to drive up onto
+    std::vector<int> nearestFloor;       // per cell without floor: the nearest cell with floor (-1 none near)
+    std::vector<float> heights;          // per cell: the floor's height (where there is floor)
 
     // The way finding's own coarser grid (pathCells fine cells a side) and its work space.
     static constexpr int pathCells = 2;
