@@ -224,28 +224,26 @@ bool LevelMap::hasFloor(float x, float z) const
     return index >= 0 && floor[index];
 }
 
-glm::vec2 LevelMap::towardsNearestDrop(float x, float z) const
+glm::vec2 LevelMap::towardsNamedCell(const std::vector<int>& nearest, float x, float z) const
 {
     const int index = cellIndex(x, z);
-    if (index < 0 || nearestDrop[index] < 0)
+    if (index < 0 || nearest[index] < 0)
         return glm::vec2(0.0f);
-    const int drop = nearestDrop[index];
-    const glm::vec2 dropCentre = origin + (glm::vec2(drop % columns, drop / columns) + 0.5f) * cellSize;
-    const glm::vec2 offset = dropCentre - glm::vec2(x, z);
+    const int named = nearest[index];
+    const glm::vec2 centre = origin + (glm::vec2(named % columns, named / columns) + 0.5f) * cellSize;
+    const glm::vec2 offset = centre - glm::vec2(x, z);
     const float length = glm::length(offset);
     return length > 1e-4f ? offset / length : glm::vec2(0.0f);
 }
 
+glm::vec2 LevelMap::towardsNearestDrop(float x, float z) const
+{
+    return towardsNamedCell(nearestDrop, x, z);
+}
+
 glm::vec2 LevelMap::towardsNearestFloor(float x, float z) const
 {
-    const int index = cellIndex(x, z);
-    if (index < 0 || nearestFloor[index] < 0)
-        return glm::vec2(0.0f);
-    const int found = nearestFloor[index];
-    const glm::vec2 floorCentre = origin + (glm::vec2(found % columns, found / columns) + 0.5f) * cellSize;
-    const glm::vec2 offset = floorCentre - glm::vec2(x, z);
-    const float length = glm::length(offset);
-    return length > 1e-4f ? offset / length : glm::vec2(0.0f);
+    return towardsNamedCell(nearestFloor, x, z);
 }
 
 float LevelMap::distanceToDrop(glm::vec2 from, glm::vec2 direction, float limit) const

@@ -64,6 +64,9 @@ public:
 
 private:
     int cellIndex(float x, float z) const;  // -1 outside the grid
+    // Unit vector from (x, z) to the centre of the cell that `nearest` names for the cell there;
+    // zero outside the grid, where it names none (-1), or right at that centre.
+    glm::vec2 towardsNamedCell(const std::vector<int>& nearest, float x, float z) const;
 
     bool built = false;
     glm::vec2 origin = glm::vec2(0.0f);  // corner of cell (0, 0)

@@ -4,6 +4,7 @@
 #include "FuzzCheck.h"
 #include "GameLogic.h"
 #include "MeshCache.h"
+#include "ReleaseMesh.h"
 
 #include <btBulletCollisionCommon.h>
 
@@ -11,20 +12,6 @@
 #include <cstdint>
 #include <sstream>
 #include <string>
-
-namespace {
-
-void release(const MeshInfo& mesh)
-{
-    delete[] mesh.positions;
-    delete[] mesh.normals;
-    delete[] mesh.interpolatedNormals;
-    delete[] mesh.colors;
-    delete[] mesh.uvs;
-    delete[] mesh.indices;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -45,6 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         delete meshShape;
         delete triangles;
     }
-    release(mesh);
+    releaseMesh(mesh);
     return 0;
 }

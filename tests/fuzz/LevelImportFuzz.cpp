@@ -4,24 +4,11 @@
 // lie below their vertex counts, under names that are safe cache file names.
 #include "FuzzCheck.h"
 #include "MeshStorage.h"
+#include "ReleaseMesh.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-namespace {
-
-void release(const MeshInfo& mesh)
-{
-    delete[] mesh.positions;
-    delete[] mesh.normals;
-    delete[] mesh.interpolatedNormals;
-    delete[] mesh.colors;
-    delete[] mesh.uvs;
-    delete[] mesh.indices;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -46,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Every converted mesh was allocated once; a replaced one is lost, as in the game, so only
     // the stored ones are released here (leak detection is off for this target).
     for (const auto& [name, mesh] : storage->meshes)
-        release(mesh);
+        releaseMesh(mesh);
     return 0;
 }
 

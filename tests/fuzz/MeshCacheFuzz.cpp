@@ -3,6 +3,7 @@
 // index below the vertex count, and the file's values bit for bit.
 #include "FuzzCheck.h"
 #include "MeshCache.h"
+#include "ReleaseMesh.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,16 +26,6 @@ void checkArray(const float* values, std::size_t count, const Field& field)
     FUZZ_CHECK(static_cast<std::size_t>(field.size()) == count);
     for (std::size_t i = 0; i < count; ++i)
         FUZZ_CHECK(sameBits(values[i], field.Get(static_cast<int>(i))));
-}
-
-void release(const MeshInfo& mesh)
-{
-    delete[] mesh.positions;
-    delete[] mesh.normals;
-    delete[] mesh.interpolatedNormals;
-    delete[] mesh.colors;
-    delete[] mesh.uvs;
-    delete[] mesh.indices;
 }
 
 } // namespace
@@ -73,6 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Writing the mesh back gives a message the reader accepts again: the cache round-trips.
     FUZZ_CHECK(isWellFormedMesh(meshInfoToProto(mesh)));
-    release(mesh);
+    releaseMesh(mesh);
     return 0;
 }
