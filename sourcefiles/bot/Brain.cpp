@@ -28,6 +28,8 @@ constexpr float ledgeInset = 0.4f;         // how far inside a hanging target it
 constexpr float ledgeReach = 8.0f;         // longest ledge it drives along
 constexpr float ledgeSpeed = 3.0f;         // its speed along a ledge
 constexpr float wallClearing = 0.75f;      // room past a wall's end before it turns onto a ledge
+constexpr float stuckDistance = 0.8f;      // it is getting nowhere while it stays this near one place...
+constexpr double stuckTime = 1.0;          // ...for this many seconds
 
 glm::vec2 flat(glm::vec3 v)
 {
@@ -165,8 +167,9 @@ Glance Brain::perceive() const
         velocity = nextVelocity(velocity, glm::vec2(past[i].command.x, past[i].command.z), step);
         const float since = static_cast<float>(past[i + 1].time - seen.time);
         for (const CubeSighting& rival : seen.rivals) {
-            // Only the cube it charges: the hit it means to make (on another floor they pass).
-            if (rival.cube != target || std::abs(rival.position.y - seen.self.position.y) > cubeSize)
+            // Any cube it runs into, the one it charges or one in its way (on another floor they
+            // pass): a hit it did not reckon with leaves it sure of being where it is not.
+            if (std::abs(rival.position.y - seen.self.position.y) > cubeSize)
                 continue;
             const glm::vec2 apart = position - (flat(rival.position) + rival.velocity * since);
             const float distance = glm::length(apart);
@@ -196,12 +199,18 @@ void Brain::decide(const Glance& seen, const Surroundings& world)
     const float boldness = std::clamp(static_cast<float>(world.roundTime - 10.0) / 60.0f, 0.0f, 1.0f);
     dare = skill.dareMargin * (1.0f - 0.5f * boldness);
 
-    // Stuck: wanting to go but standing still (its steering keeps being refused, or it pushes
-    // against a cube that does not give way). It gives up its line and thinks again.
+    // Stuck: wanting to go but getting nowhere (its steering keeps being refused, it pushes
+    // against a cube that does not give way, or it slides to and fro along a wall). It gives up
+    // its line and thinks again.
     const bool wantsToGo = glm::length(goalVelocity) > 4.0f && (plan == Plan::approach || plan == Plan::charge);
-    stuckFor = wantsToGo && glm::length(seen.self.seenVelocity) < 1.5f ? stuckFor + thinkInterval : 0.0;
-    if (stuckFor > 0.8) {
-        stuckFor = 0.0;
+    const glm::vec2 actual = flat(seen.self.seenPosition);
+    if (!wantsToGo || glm::length(actual - stuckFrom) > stuckDistance) {
+        stuckFrom = actual;
+        stuckSince = clock;
+    }
+    if (clock - stuckSince > stuckTime) {
+        stuckFrom = actual;
+        stuckSince = clock;
         givenUpDirection = pushDirection;
         giveUpUntil = clock + 3.0;
         plan = Plan::approach;
@@ -451,10 +460,14 @@ bool findLedgeOpening(const LevelMap& map, glm::vec2 line, glm::vec2 outward, fl
     float bestCost = 1e9f;
     for (float side : {1.0f, -1.0f}) {
         const glm::vec2 along = across * side;
+        glm::vec2 previous = line - along * from;
         for (float s = from; s < ledgeReach; s += LevelMap::cellSize) {
             const glm::vec2 point = line - along * s;
             if (map.clearance(point.x, point.y) < -0.3f)
                 break;  // the ledge is too narrow here
+            if (!map.isClearWay(previous, point, -100.0f))
+                break;  // a wall across it (the ledge bent away from the line)
+            previous = point;
             const glm::vec2 step = point - outward * 1.2f;
             if (map.clearance(step.x, step.y) > 0.6f && map.isClearWay(step, point, -100.0f)) {
                 const float out = s + wallClearing;

@@ -127,7 +127,8 @@ private:
     double targetSince = 0.0;        // clock time it chose its target or last hit it
     const Cube* givenUpTarget = nullptr;  // a cube it could not get at
     double giveUpTargetUntil = 0.0;
-    double stuckFor = 0.0;           // seconds it has wanted to go and not gone
+    glm::vec2 stuckFrom = glm::vec2(0.0f);  // where its cube was when it last got anywhere
+    double stuckSince = 0.0;         // clock time of that
     glm::vec2 givenUpDirection = glm::vec2(0.0f);  // a push line it got stuck on
     double giveUpUntil = 0.0;
     glm::vec2 roamGoal = glm::vec2(0.0f);

@@ -13,12 +13,15 @@ namespace {
 
 constexpr int staticGroup = 2;    // the level's pieces (collision groups: 1 cubes, 2 static, 4 traps)
 constexpr float gridMargin = 2.0f;  // void kept around the pieces, so every edge has a drop beyond it
-constexpr float maxClimb = 0.6f;    // the highest step up a cube takes without a ramp
+constexpr float maxClimb = 0.2f;    // the highest rise from one cell to the next that a cube drives up
+                                    // (a ramp's slope climbs less, a wall's side or a deck's rim more)
 constexpr float pushClimb = 0.25f;  // the highest rise half a cube ahead that a pushed cube slides up
 constexpr float fallDepth = 0.87f;  // how far past the last floor a cube's centre may go and still rest
                                     // on it (half a cube's diagonal: turned, its corner holds)
 constexpr float wallReach = 0.5f;   // from a cube's centre to its leading face, a little less than half a cube
 constexpr float ledgeWidth = 1.5f;  // floor this near an edge below a deck's rim is a ledge
+constexpr int wallCells = 3;        // fine cells around a wall's side that a way keeps clear of: a
+                                    // cube that scrapes along a wall is slowed and turned by it
 
 // Ground is wherever a ray from above the level meets a static piece; traps and cubes are not
 // floor (a cube standing on another cube is a passing accident).
@@ -93,6 +96,19 @@ void LevelMap::build(btCollisionWorld* world)
                         steep[index] = 1;
                 }
             }
+        }
+    }
+
+    // The band along every wall's side that a way keeps clear of.
+    nearWall.assign(cells, 0);
+    for (int index = 0; index < cells; ++index) {
+        if (!steep[index])
+            continue;
+        const int row = index / columns;
+        const int column = index % columns;
+        for (int r = std::max(0, row - wallCells); r <= std::min(rows - 1, row + wallCells); ++r) {
+            for (int c = std::max(0, column - wallCells); c <= std::min(columns - 1, column + wallCells); ++c)
+                nearWall[r * columns + c] = 1;
         }
     }
 
@@ -173,10 +189,10 @@ void LevelMap::build(btCollisionWorld* world)
         for (int column = 0; column < pathColumns; ++column) {
             const glm::vec2 centre = origin + (glm::vec2(column, row) + 0.5f) * (cellSize * pathCells);
             float room = clearance(centre.x, centre.y);
-            // A coarse cell with a wall's side in it is no way through.
+            // A coarse cell with a wall's side in it, or close by, is no way through.
             for (int fine = 0; fine < pathCells * pathCells; ++fine) {
                 const int index = (row * pathCells + fine / pathCells) * columns + column * pathCells + fine % pathCells;
-                if (steep[index])
+                if (nearWall[index])
                     room = -1.0f;
             }
             pathRoom[row * pathColumns + column] = room;
@@ -292,6 +308,24 @@ bool LevelMap::isClearWay(glm::vec2 from, glm::vec2 to, float margin) const
     return true;
 }
 
+bool LevelMap::isRoomyWay(glm::vec2 from, glm::vec2 to, float margin) const
+{
+    if (!isClearWay(from, to, margin))
+        return false;
+    // Beside a wall only where the way starts or ends there.
+    const float length = glm::length(to - from);
+    const int steps = static_cast<int>(length / cellSize) + 1;
+    for (int i = 0; i <= steps; ++i) {
+        const float along = length * static_cast<float>(i) / steps;
+        if (along < wallReach || length - along < wallReach)
+            continue;
+        const glm::vec2 point = from + (to - from) * (static_cast<float>(i) / steps);
+        if (nearWall[cellIndex(point.x, point.y)])
+            return false;
+    }
+    return true;
+}
+
 glm::vec2 LevelMap::waypoint(glm::vec2 from, glm::vec2 goal, float margin, glm::vec2 avoid, float avoidRadius) const
 {
     if (pathRoom.empty())
@@ -309,7 +343,7 @@ glm::vec2 LevelMap::waypoint(glm::vec2 from, glm::vec2 goal, float margin, glm::
     const int end = cellOf(goal);
     if (start < 0 || end < 0 || start == end)
         return goal;
-    if (isClearWay(from, goal, margin) && glm::length(goal - avoid) > avoidRadius &&
+    if (isRoomyWay(from, goal, margin) && glm::length(goal - avoid) > avoidRadius &&
         glm::length(from - avoid) > avoidRadius)
         return goal;
 
@@ -372,7 +406,7 @@ glm::vec2 LevelMap::waypoint(glm::vec2 from, glm::vec2 goal, float margin, glm::
     };
     for (int i = farthest; i > 1; --i) {
         const glm::vec2 point = i == static_cast<int>(path.size()) - 1 ? goal : centreOf(path[i]);
-        if (passesAvoid(point) && isClearWay(from, point, margin))
+        if (passesAvoid(point) && isRoomyWay(from, point, margin))
             return point;
     }
     return path.size() > 1 ? centreOf(path[1]) : goal;

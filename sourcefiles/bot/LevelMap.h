@@ -14,7 +14,8 @@ class btCollisionWorld;
 // cell without floor. Built once from the world the first time it is asked; the static pieces
 // never move, so it stays true for the whole run. A step down onto lower floor (a deck onto the
 // ground) is no drop: only a place without any floor below is. Walls are floor too (a ray meets
-// their top), but the way finding keeps off the sides too high to climb.
+// their top), but the way finding keeps off the sides too steep to climb (a deck's rim, a ramp's
+// low side) and off a band beside them, where a cube would scrape along.
 class LevelMap {
 public:
     // Ray-tests the world's static pieces (collision group 2) on the grid; a no-op when built.
@@ -51,6 +52,9 @@ public:
     // Whether the straight way between the two points keeps at least `margin` of room and meets
     // no wall.
     bool isClearWay(glm::vec2 from, glm::vec2 to, float margin) const;
+    // A clear way that also keeps off the band along the walls' sides, except where it starts or
+    // ends beside one.
+    bool isRoomyWay(glm::vec2 from, glm::vec2 to, float margin) const;
 
     // The level's extent on the ground plane (the static pieces' bounds).
     glm::vec2 lowCorner = glm::vec2(0.0f);
@@ -76,6 +80,7 @@ private:
     std::vector<float> clearances;       // per cell; see clearance()
     std::vector<int> nearestDrop;        // per cell: index of the nearest cell without floor
     std::vector<unsigned char> steep;    // 1 where the floor rises too high to drive up onto
+    std::vector<unsigned char> nearWall; // 1 on and beside a steep cell (see wallCells)
     std::vector<int> nearestFloor;       // per cell without floor: the nearest cell with floor (-1 none near)
     std::vector<float> heights;          // per cell: the floor's height (where there is floor)
 

@@ -7,6 +7,7 @@
 #include "GameLogic.h"
 #include "GameState.h"
 #include "Laserbeam.h"
+#include "LevelMap.h"
 #include "Seats.h"
 
 #include <gtest/gtest.h>
@@ -164,6 +165,34 @@ TEST_F(ComputerPlayersTest, PushesAnIdleCubeOff)
     EXPECT_TRUE(pushedOff);
     EXPECT_GT(hunterLowest, 0.0f);
     EXPECT_FLOAT_EQ(hunter->health, 1.0f);
+}
+
+// The level's map, made by ray tests: the right-hand deck is reached up its ramp, never over the
+// ramp's low side (a step a cube's box cannot climb, though far lower than the deck's own side),
+// and a way that scrapes along a wall is a clear way but not a roomy one. Guards against a
+// player that presses for minutes against a ramp's side or a wall's corner on its way.
+TEST_F(ComputerPlayersTest, MapKnowsRampsFromTheirSides)
+{
+    LevelMap map;
+    map.build(state->dynamicsWorld);
+    const struct {
+        const char* what;
+        glm::vec2 from;
+        glm::vec2 to;
+        bool clear;
+        bool roomy;
+    } ways[] = {
+        {"up the ramp onto the deck", {9.5f, -2.0f}, {9.5f, -6.5f}, true, true},
+        {"onto the ramp over its low side", {6.0f, -4.5f}, {9.5f, -4.5f}, false, false},
+        {"onto the deck over its side", {6.0f, -6.5f}, {9.5f, -6.5f}, false, false},
+        {"along the deck's side, a cube's half away", {6.6f, -4.0f}, {6.6f, -7.5f}, true, false},
+        {"across open ground", {4.5f, -2.0f}, {4.5f, 4.0f}, true, true},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        EXPECT_EQ(map.isClearWay(way.from, way.to, 0.0f), way.clear);
+        EXPECT_EQ(map.isRoomyWay(way.from, way.to, 0.0f), way.roomy);
+    }
 }
 
 } // namespace
