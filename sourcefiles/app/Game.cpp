@@ -214,7 +214,7 @@ void saveRequestedScreenshot()
 // display server then take their turns on the same cores, and whenever one of them runs, a drawing
 // thread and its share of the frame wait: single frames take half as long again. One drawing thread
 // more than there are cores keeps the cores busy while one waits (on two cores: 99th percentile of
-// the frame 1.3 to 1.4 medians instead of 1.5 to 1.6, and the median a little lower too). The
+// the frame 1.3 to 1.4 medians instead of 1.5 to 1.6, the median about the same). The
 // picture is the same to the pixel; a count the player set in LP_NUM_THREADS is kept, and other
 // drivers do not read it.
 void shareTheCoresWithTheSoftwareRenderer()
