@@ -4,11 +4,15 @@
 // idle or press keys at random, or whose cubes are taken out of the round through the rules
 // (health to 0).
 //
-//   quorvel_bench_bots [--runs N] [--seed S]
+//   quorvel_bench_bots [--runs N] [--seed S] [--only MATCH]
 //   quorvel_bench_bots --record FOLDER [--seconds S] [--every K] [--seed S]
 //
 // --runs sets how many seeded rounds each figure plays (default 200); every run seeds the
-// computer players' generator with its own number, so a figure can be repeated. --record plays
+// computer players' generator with its own number, so a figure can be repeated. A round also
+// depends on the rounds the same process played before it (the world is reused, as in the
+// game), so a single lost round is repeated by playing its whole figure again: --only plays one
+// match (lone, four, random, idle, strengths), and each round a computer player loses against
+// random or idle cubes is named on a line of its own with where the cubes stand. --record plays
 // one round of four computer players and writes every K-th frame the game draws (default 3)
 // as FOLDER/frame-NNNNN.png, for the animated picture in the README.
 #include "BenchSupport.h"
@@ -58,6 +62,7 @@ struct Outcome {
     double seconds = 0.0;        // round time when it ended (or the limit)
     std::string winner;          // the winner's name when ended
     bool computerFell = false;   // a computer-steered cube fell below the falling height
+    std::string standing;        // the cubes still in the round at its end, and where
 };
 
 testsupport::FakeClock* gameClock = nullptr;
@@ -186,6 +191,13 @@ Outcome playRound(const Seat (&seats)[4], std::uint32_t seed, double limit, bool
     }
     if (!outcome.ended)
         outcome.seconds = GameLogic::getInstance()->getRoundTime();
+    std::ostringstream standing;
+    standing << std::fixed << std::setprecision(2);
+    for (const auto& [name, cube] : state->activePlayers) {
+        const btVector3 at = cube->getRigidBody()->getWorldTransform().getOrigin();
+        standing << (standing.tellp() > 0 ? ", " : "") << name << " (" << at.x() << ", " << at.y() << ", " << at.z() << ")";
+    }
+    outcome.standing = standing.str();
     return outcome;
 }
 
@@ -234,6 +246,7 @@ int main(int argc, char** argv)
     int runs = 200;
     std::uint32_t seedBase = 1;
     std::string recordFolder;
+    std::string only;
     double recordSeconds = 30.0;
     int recordEvery = 3;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -242,12 +255,20 @@ int main(int argc, char** argv)
             runs = std::max(1, std::atoi(argv[i + 1]));
         else if (flag == "--seed")
             seedBase = static_cast<std::uint32_t>(std::strtoul(argv[i + 1], nullptr, 10));
+        else if (flag == "--only")
+            only = argv[i + 1];
         else if (flag == "--record")
             recordFolder = argv[i + 1];
         else if (flag == "--seconds")
             recordSeconds = std::atof(argv[i + 1]);
         else if (flag == "--every")
             recordEvery = std::max(1, std::atoi(argv[i + 1]));
+    }
+
+    const char* const matchNames[] = {"lone", "four", "random", "idle", "strengths"};
+    if (!only.empty() && std::find(std::begin(matchNames), std::end(matchNames), only) == std::end(matchNames)) {
+        std::cout << "bots: --only takes lone, four, random, idle or strengths, not " << only << std::endl;
+        return 2;
     }
 
     testsupport::useRepositoryDataFolder();
@@ -267,6 +288,7 @@ int main(int argc, char** argv)
         std::_Exit(status);
     }
 
+    auto plays = [&](const char* match) { return only.empty() || only == match; };
     std::cout << "computer player tournament: " << runs << " seeded runs per figure, seeds from " << seedBase
               << ", 1/60 s frames" << std::endl;
     bench::QuietConsole* quiet = new bench::QuietConsole();
@@ -279,7 +301,7 @@ int main(int argc, char** argv)
 
     // A lone computer player: the three others out at once, so the round is won and it drives
     // its winner's lap for two minutes.
-    {
+    if (plays("lone")) {
         int stayedOn = 0;
         for (int run = 0; run < runs; ++run) {
             const Seat seats[4] = {{Role::computer}, {Role::out}, {Role::out}, {Role::out}};
@@ -293,7 +315,7 @@ int main(int argc, char** argv)
     }
 
     // Four computer players: every round ends, soon enough.
-    {
+    if (plays("four")) {
         std::vector<double> lengths;
         int ended = 0;
         for (int run = 0; run < runs; ++run) {
@@ -318,13 +340,16 @@ int main(int argc, char** argv)
     // One computer player against three cubes steering at random, and against three idle cubes.
     const struct {
         Role others;
+        const char* name;
         const char* what;
         double least;
     } matches[] = {
-        {Role::randomSteering, "computer player against three random-steering cubes, rounds won", 90.0},
-        {Role::idle, "computer player against three idle cubes, rounds won", 100.0},
+        {Role::randomSteering, "random", "computer player against three random-steering cubes, rounds won", 90.0},
+        {Role::idle, "idle", "computer player against three idle cubes, rounds won", 100.0},
     };
     for (const auto& match : matches) {
+        if (!plays(match.name))
+            continue;
         int won = 0;
         std::vector<double> lengths;
         for (int run = 0; run < runs; ++run) {
@@ -332,6 +357,13 @@ int main(int argc, char** argv)
             const Outcome outcome = playRound(seats, seedBase + run, 300.0);
             won += outcome.winner == names[0] ? 1 : 0;
             lengths.push_back(outcome.seconds);
+            if (outcome.winner != names[0]) {
+                say([&] {
+                    std::cout << "bots: " << match.name << " round seeded " << seedBase + run << " lost: "
+                              << (outcome.ended ? outcome.winner + " won" : "no winner within 300 s")
+                              << "; still in the round: " << outcome.standing << std::endl;
+                });
+            }
         }
         say([&] {
             bench::reportResult(match.what, 100.0 * won / runs, "%");
@@ -350,6 +382,8 @@ int main(int argc, char** argv)
         {BotLevel::normal, "computer player normal against easy, rounds won by normal", 60.0},
     };
     for (const auto& duel : duels) {
+        if (!plays("strengths"))
+            break;
         int won = 0;
         int drawn = 0;
         for (int run = 0; run < runs; ++run) {
