@@ -25,7 +25,7 @@ constexpr float lineUpDistance = 3.5f;     // how far behind its target it lines
 constexpr float pushReach = 12.0f;         // farthest drop it tries to push a target to
 constexpr float nudgeMargin = 0.35f;       // room to a drop it keeps while nudging a hanging target
 constexpr float ledgeInset = 0.4f;         // how far inside a hanging target it drives along a ledge
-constexpr float ledgeReach = 8.0f;         // longest ledge it drives along
+constexpr float ledgeReach = 10.0f;        // longest ledge it drives along
 constexpr float ledgeSpeed = 3.0f;         // its speed along a ledge
 constexpr float wallClearing = 0.75f;      // room past a wall's end before it turns onto a ledge
 constexpr float stuckDistance = 0.8f;      // it is getting nowhere while it stays this near one place...
@@ -501,8 +501,14 @@ bool Brain::huntAlongLedge(const Glance& seen, const Surroundings& world, const 
     const glm::vec2 outward = -map.towardsNearestFloor(where.x, where.y);
     if (glm::length(outward) < 0.5f)
         return false;  // over floor still: the ordinary nudge
-    if (map.isClearWay(where - outward * lineUpDistance, where, -100.0f))
-        return false;  // open from the front
+    // Open from the front: floor to stand on right in front of it, and nothing higher than the
+    // floor it rests on between there and the line-up (a target hanging off a deck's rim is
+    // nudged from the deck; one below a wall or in a gutter too narrow for a cube is not).
+    const float restsOn = prey.position.y - 0.5f * cubeSize;
+    const glm::vec2 front = where - outward * 1.5f;
+    if (map.clearance(front.x, front.y) > 0.6f &&
+        map.highestFloor(where - outward * lineUpDistance, where) < restsOn + 0.3f)
+        return false;
     // The ledge line: a little inside the target, so that the hit sends it outwards, but no
     // farther inside than a cube whose box stands against the wall: about 0.1 past the edge.
     const float hang = -map.clearance(where.x, where.y);

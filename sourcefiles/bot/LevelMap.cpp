@@ -245,9 +245,11 @@ glm::vec2 LevelMap::towardsNamedCell(const std::vector<int>& nearest, float x, f
     const int index = cellIndex(x, z);
     if (index < 0 || nearest[index] < 0)
         return glm::vec2(0.0f);
+    // From cell centre to cell centre: straight across a straight edge, wherever in its cell the
+    // point lies (from the point itself the way would lean along the edge by up to half a cell).
     const int named = nearest[index];
-    const glm::vec2 centre = origin + (glm::vec2(named % columns, named / columns) + 0.5f) * cellSize;
-    const glm::vec2 offset = centre - glm::vec2(x, z);
+    auto centreOf = [&](int cell) { return origin + (glm::vec2(cell % columns, cell / columns) + 0.5f) * cellSize; };
+    const glm::vec2 offset = centreOf(named) - centreOf(index);
     const float length = glm::length(offset);
     return length > 1e-4f ? offset / length : glm::vec2(0.0f);
 }
@@ -293,6 +295,19 @@ float LevelMap::distanceToFall(glm::vec2 from, glm::vec2 direction, float limit)
         last = index;
     }
     return limit;
+}
+
+float LevelMap::highestFloor(glm::vec2 from, glm::vec2 to) const
+{
+    float highest = -1000.0f;
+    const int steps = static_cast<int>(glm::length(to - from) / cellSize) + 1;
+    for (int i = 0; i <= steps; ++i) {
+        const glm::vec2 point = from + (to - from) * (static_cast<float>(i) / steps);
+        const int index = cellIndex(point.x, point.y);
+        if (index >= 0 && floor[index])
+            highest = std::max(highest, heights[index]);
+    }
+    return highest;
 }
 
 bool LevelMap::isClearWay(glm::vec2 from, glm::vec2 to, float margin) const

@@ -49,6 +49,9 @@ public:
     // farthest point of the shortest such path that is reachable in a straight line. The goal
     // itself when no path is found.
     glm::vec2 waypoint(glm::vec2 from, glm::vec2 goal, float margin, glm::vec2 avoid, float avoidRadius) const;
+    // The highest floor on the straight way between the two points (a wall's top, a deck), or
+    // -1000 where there is no floor at all on it.
+    float highestFloor(glm::vec2 from, glm::vec2 to) const;
     // Whether the straight way between the two points keeps at least `margin` of room and meets
     // no wall.
     bool isClearWay(glm::vec2 from, glm::vec2 to, float margin) const;
@@ -68,8 +71,8 @@ public:
 
 private:
     int cellIndex(float x, float z) const;  // -1 outside the grid
-    // Unit vector from (x, z) to the centre of the cell that `nearest` names for the cell there;
-    // zero outside the grid, where it names none (-1), or right at that centre.
+    // Unit vector from the centre of the cell at (x, z) to the centre of the cell that `nearest`
+    // names for it; zero outside the grid, where it names none (-1), or for the cell itself.
     glm::vec2 towardsNamedCell(const std::vector<int>& nearest, float x, float z) const;
 
     bool built = false;

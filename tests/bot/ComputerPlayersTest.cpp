@@ -167,6 +167,43 @@ TEST_F(ComputerPlayersTest, PushesAnIdleCubeOff)
     EXPECT_FLOAT_EQ(hunter->health, 1.0f);
 }
 
+// The last idle cube hangs over the back edge behind a deck's wall, where no charge from the
+// front reaches it: the computer goes round the wall's end, along the narrow strip at its foot,
+// and nudges it off from the side within a minute, keeping its own cube on. In the corner of the
+// level the gutter beside the deck is too narrow for a cube to line up in. Guards against a
+// player that waits on the deck above its target for the rest of the round, or walks the strip
+// crooked and never finds its way on.
+TEST_F(ComputerPlayersTest, NudgesOffACubeHangingBehindAWall)
+{
+    const struct {
+        const char* where;
+        glm::vec2 place;
+    } runs[] = {
+        {"behind the left-hand deck", {-9.5f, -9.3f}},
+        {"in the back corner beside that deck", {-12.55f, -9.3f}},
+        {"behind the right-hand deck", {9.5f, -9.3f}},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.where);
+        SetUp();
+        takeOut("Green");
+        takeOut("Yellow");
+        Cube* hunter = world.cube("Blue");
+        Cube* idle = world.cube("Red");
+        seatComputer(hunter);
+        world.place(idle, run.place.x, 0.605f, run.place.y);
+        float hunterLowest = world.position(hunter).y;
+        bool pushedOff = false;
+        while (logic->getRoundTime() < 60.0 && !pushedOff) {
+            world.frame();
+            hunterLowest = std::min(hunterLowest, world.position(hunter).y);
+            pushedOff = world.position(idle).y < state->fallingHeight;
+        }
+        EXPECT_TRUE(pushedOff);
+        EXPECT_GT(hunterLowest, 0.0f);
+    }
+}
+
 // The level's map, made by ray tests: the right-hand deck is reached up its ramp, never over the
 // ramp's low side (a step a cube's box cannot climb, though far lower than the deck's own side),
 // and a way that scrapes along a wall is a clear way but not a roomy one. Guards against a
