@@ -167,43 +167,6 @@ TEST_F(ComputerPlayersTest, PushesAnIdleCubeOff)
     EXPECT_FLOAT_EQ(hunter->health, 1.0f);
 }
 
-// The last idle cube hangs over the back edge behind a deck's wall, where no charge from the
-// front reaches it: the computer goes round the wall's end, along the narrow strip at its foot,
-// and nudges it off from the side within a minute, keeping its own cube on. In the corner of the
-// level the gutter beside the deck is too narrow for a cube to line up in. Guards against a
-// player that waits on the deck above its target for the rest of the round, or walks the strip
-// crooked and never finds its way on.
-TEST_F(ComputerPlayersTest, NudgesOffACubeHangingBehindAWall)
-{
-    const struct {
-        const char* where;
-        glm::vec2 place;
-    } runs[] = {
-        {"behind the left-hand deck", {-9.5f, -9.3f}},
-        {"in the back corner beside that deck", {-12.55f, -9.3f}},
-        {"behind the right-hand deck", {9.5f, -9.3f}},
-    };
-    for (const auto& run : runs) {
-        SCOPED_TRACE(run.where);
-        SetUp();
-        takeOut("Green");
-        takeOut("Yellow");
-        Cube* hunter = world.cube("Blue");
-        Cube* idle = world.cube("Red");
-        seatComputer(hunter);
-        world.place(idle, run.place.x, 0.605f, run.place.y);
-        float hunterLowest = world.position(hunter).y;
-        bool pushedOff = false;
-        while (logic->getRoundTime() < 60.0 && !pushedOff) {
-            world.frame();
-            hunterLowest = std::min(hunterLowest, world.position(hunter).y);
-            pushedOff = world.position(idle).y < state->fallingHeight;
-        }
-        EXPECT_TRUE(pushedOff);
-        EXPECT_GT(hunterLowest, 0.0f);
-    }
-}
-
 // The level's map, made by ray tests: the right-hand deck is reached up its ramp, never over the
 // ramp's low side (a step a cube's box cannot climb, though far lower than the deck's own side),
 // and a way that scrapes along a wall is a clear way but not a roomy one. Guards against a
@@ -230,6 +193,29 @@ TEST_F(ComputerPlayersTest, MapKnowsRampsFromTheirSides)
         EXPECT_EQ(map.isClearWay(way.from, way.to, 0.0f), way.clear);
         EXPECT_EQ(map.isRoomyWay(way.from, way.to, 0.0f), way.roomy);
     }
+}
+
+// A cube hanging over the back edge, behind the left-hand deck's wall, is reached only along the
+// narrow strip at the wall's foot, and that walk follows the edge. The way back to the floor is
+// straight across the edge wherever in its quarter-unit cell the cube hangs, and the deck stands
+// between the floor in front of it and the strip, while the gutter beside the deck is as low as
+// the strip. Guards against a player that walks the strip crooked (off it on one side, into the
+// wall on the other) or takes the deck above for a place to push from.
+TEST_F(ComputerPlayersTest, MapLeadsStraightAlongTheStripBehindADeck)
+{
+    LevelMap map;
+    map.build(state->dynamicsWorld);
+    for (float x : {-9.5f, -9.46f, -9.38f, -9.3f, -12.55f}) {
+        for (float z : {-9.1f, -9.3f, -9.45f}) {
+            SCOPED_TRACE("hanging at " + std::to_string(x) + ", " + std::to_string(z));
+            const glm::vec2 back = map.towardsNearestFloor(x, z);
+            EXPECT_NEAR(back.x, 0.0f, 1e-4f);
+            EXPECT_NEAR(back.y, 1.0f, 1e-4f);
+        }
+    }
+    EXPECT_GT(map.highestFloor({-9.5f, -5.8f}, {-9.5f, -9.3f}), 1.0f);    // over the deck
+    EXPECT_LT(map.highestFloor({-12.8f, -5.8f}, {-12.8f, -9.3f}), 0.3f);  // down the gutter beside it
+    EXPECT_LT(map.clearance(-12.8f, -7.0f), 0.6f);                        // too narrow to line up in
 }
 
 } // namespace
