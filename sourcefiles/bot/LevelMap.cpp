@@ -185,6 +185,7 @@ void LevelMap::build(btCollisionWorld* world)
     pathColumns = columns / pathCells;
     pathRows = rows / pathCells;
     pathRoom.assign(pathColumns * pathRows, -1.0f);
+    tightRoom.assign(pathColumns * pathRows, -1.0f);
     for (int row = 0; row < pathRows; ++row) {
         for (int column = 0; column < pathColumns; ++column) {
             const glm::vec2 centre = origin + (glm::vec2(column, row) + 0.5f) * (cellSize * pathCells);
@@ -195,6 +196,12 @@ void LevelMap::build(btCollisionWorld* world)
                 if (nearWall[index])
                     room = -1.0f;
             }
+            // Where a cube fits but the way finding keeps off (a gutter between a wall and an
+            // edge): no way through, but a way out for a cube that finds itself there.
+            bool wall = false;
+            for (int fine = 0; fine < pathCells * pathCells; ++fine)
+                wall = wall || steep[(row * pathCells + fine / pathCells) * columns + column * pathCells + fine % pathCells];
+            tightRoom[row * pathColumns + column] = wall ? -1.0f : clearance(centre.x, centre.y);
             pathRoom[row * pathColumns + column] = room;
         }
     }
@@ -341,6 +348,50 @@ bool LevelMap::isRoomyWay(glm::vec2 from, glm::vec2 to, float margin) const
     return true;
 }
 
+template <class IsEnd, class Passable, class Estimate>
+int LevelMap::searchPath(int start, IsEnd isEnd, Passable passable, Estimate estimate) const
+{
+    // Best first over the coarse cells and their eight neighbours; each cell remembers the one it
+    // was reached from (pathFrom), so the way back from the end is the path.
+    const float size = cellSize * pathCells;
+    std::fill(pathCost.begin(), pathCost.end(), std::numeric_limits<float>::max());
+    std::fill(pathDone.begin(), pathDone.end(), 0);
+    using Entry = std::pair<float, int>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
+    pathCost[start] = 0.0f;
+    pathFrom[start] = -1;
+    open.push({estimate(start), start});
+    while (!open.empty()) {
+        const int cell = open.top().second;
+        open.pop();
+        if (pathDone[cell])
+            continue;
+        pathDone[cell] = 1;
+        if (isEnd(cell))
+            return cell;
+        const int column = cell % pathColumns;
+        const int row = cell / pathColumns;
+        for (int dr = -1; dr <= 1; ++dr) {
+            for (int dc = -1; dc <= 1; ++dc) {
+                const int c = column + dc;
+                const int r = row + dr;
+                if ((dr == 0 && dc == 0) || c < 0 || c >= pathColumns || r < 0 || r >= pathRows)
+                    continue;
+                const int next = r * pathColumns + c;
+                if (pathDone[next] || !passable(next))
+                    continue;
+                const float cost = pathCost[cell] + ((dr != 0 && dc != 0) ? 1.4142f : 1.0f) * size;
+                if (cost < pathCost[next]) {
+                    pathCost[next] = cost;
+                    pathFrom[next] = cell;
+                    open.push({cost + estimate(next), next});
+                }
+            }
+        }
+    }
+    return -1;
+}
+
 glm::vec2 LevelMap::waypoint(glm::vec2 from, glm::vec2 goal, float margin, glm::vec2 avoid, float avoidRadius) const
 {
     if (pathRoom.empty())
@@ -363,50 +414,13 @@ glm::vec2 LevelMap::waypoint(glm::vec2 from, glm::vec2 goal, float margin, glm::
         return goal;
 
     // A* over the coarse cells with room to spare, around the cube to avoid.
-    std::fill(pathCost.begin(), pathCost.end(), std::numeric_limits<float>::max());
-    std::fill(pathDone.begin(), pathDone.end(), 0);
-    using Entry = std::pair<float, int>;
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
     const glm::vec2 goalCentre = centreOf(end);
-    auto estimate = [&](int cell) { return glm::length(centreOf(cell) - goalCentre); };
-    pathCost[start] = 0.0f;
-    pathFrom[start] = -1;
-    open.push({estimate(start), start});
-    bool reached = false;
-    while (!open.empty()) {
-        const int cell = open.top().second;
-        open.pop();
-        if (pathDone[cell])
-            continue;
-        pathDone[cell] = 1;
-        if (cell == end) {
-            reached = true;
-            break;
-        }
-        const int column = cell % pathColumns;
-        const int row = cell / pathColumns;
-        for (int dr = -1; dr <= 1; ++dr) {
-            for (int dc = -1; dc <= 1; ++dc) {
-                const int c = column + dc;
-                const int r = row + dr;
-                if ((dr == 0 && dc == 0) || c < 0 || c >= pathColumns || r < 0 || r >= pathRows)
-                    continue;
-                const int next = r * pathColumns + c;
-                if (pathDone[next])
-                    continue;
-                if (next != end && (pathRoom[next] < margin || glm::length(centreOf(next) - avoid) < avoidRadius))
-                    continue;
-                const float cost = pathCost[cell] + ((dr != 0 && dc != 0) ? 1.4142f : 1.0f) * size;
-                if (cost < pathCost[next]) {
-                    pathCost[next] = cost;
-                    pathFrom[next] = cell;
-                    open.push({cost + estimate(next), next});
-                }
-            }
-        }
-    }
+    const bool reached = searchPath(
+        start, [&](int cell) { return cell == end; },
+        [&](int cell) { return cell == end || (pathRoom[cell] >= margin && glm::length(centreOf(cell) - avoid) >= avoidRadius); },
+        [&](int cell) { return glm::length(centreOf(cell) - goalCentre); }) >= 0;
     if (!reached)
-        return goal;
+        return pathRoom[start] < margin ? wayOutOfTightPlace(from, start, margin, goal) : goal;
 
     // The path from the start, then the farthest point of it in plain sight.
     std::vector<int> path;
@@ -423,6 +437,33 @@ glm::vec2 LevelMap::waypoint(glm::vec2 from, glm::vec2 goal, float margin, glm::
         const glm::vec2 point = i == static_cast<int>(path.size()) - 1 ? goal : centreOf(path[i]);
         if (passesAvoid(point) && isRoomyWay(from, point, margin))
             return point;
+    }
+    return path.size() > 1 ? centreOf(path[1]) : goal;
+}
+
+glm::vec2 LevelMap::wayOutOfTightPlace(glm::vec2 from, int start, float margin, glm::vec2 goal) const
+{
+    // Only from where a whole cube stands on the floor (not from a ledge, where the cube hangs
+    // past the edge and its own ledge walk leads it out), through such places, to the nearest
+    // place with room to spare.
+    constexpr float fits = 0.45f;
+    if (tightRoom[start] < fits)
+        return goal;
+    const float size = cellSize * pathCells;
+    auto centreOf = [&](int cell) { return origin + (glm::vec2(cell % pathColumns, cell / pathColumns) + 0.5f) * size; };
+    const int out = searchPath(
+        start, [&](int cell) { return pathRoom[cell] >= margin; }, [&](int cell) { return tightRoom[cell] >= fits; },
+        [](int) { return 0.0f; });
+    if (out < 0)
+        return goal;
+    std::vector<int> path;
+    for (int cell = out; cell != -1; cell = pathFrom[cell])
+        path.push_back(cell);
+    std::reverse(path.begin(), path.end());
+    // The farthest of the next few cells of it in plain sight.
+    for (int i = std::min<int>(static_cast<int>(path.size()) - 1, 6); i > 1; --i) {
+        if (isClearWay(from, centreOf(path[i]), 0.0f))
+            return centreOf(path[i]);
     }
     return path.size() > 1 ? centreOf(path[1]) : goal;
 }

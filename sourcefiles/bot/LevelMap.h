@@ -91,7 +91,16 @@ private:
     static constexpr int pathCells = 2;
     int pathColumns = 0;
     int pathRows = 0;
-    std::vector<float> pathRoom;                 // clearance at each coarse cell's centre
+    // Searches the coarse cells from `start` through those `passable` accepts (A* by `estimate`, a
+    // plain nearest-first search with none) for one `isEnd` accepts; that cell, or -1. The path is
+    // left in pathFrom.
+    template <class IsEnd, class Passable, class Estimate>
+    int searchPath(int start, IsEnd isEnd, Passable passable, Estimate estimate) const;
+    // From a place too tight for the way finding, the way to the nearest one with room; `goal`
+    // when there is none.
+    glm::vec2 wayOutOfTightPlace(glm::vec2 from, int start, float margin, glm::vec2 goal) const;
+    std::vector<float> pathRoom;                 // clearance at each coarse cell's centre (-1 by a wall)
+    std::vector<float> tightRoom;                // the same, band or not; -1 where a wall stands
     mutable std::vector<float> pathCost;         // cost so far; work space of waypoint()
     mutable std::vector<int> pathFrom;           // the cell each was reached from
     mutable std::vector<unsigned char> pathDone;

@@ -218,4 +218,21 @@ TEST_F(ComputerPlayersTest, MapLeadsStraightAlongTheStripBehindADeck)
     EXPECT_LT(map.clearance(-12.8f, -7.0f), 0.6f);                        // too narrow to line up in
 }
 
+// A cube that finds itself in the gutter between the right-hand deck's side and the level's edge
+// (a cube's width, too tight for the way finding) and wants to be on the far side of the deck is
+// led along the gutter towards its open end, not straight at the deck's side. Guards against a
+// player that presses against a wall for the rest of the round.
+TEST_F(ComputerPlayersTest, MapLeadsOutOfTheGutterBesideADeck)
+{
+    LevelMap map;
+    map.build(state->dynamicsWorld);
+    const glm::vec2 inGutter(12.3f, -7.0f);
+    const glm::vec2 beyondTheDeck(5.5f, -7.0f);
+    const glm::vec2 next = map.waypoint(inGutter, beyondTheDeck, 0.9f, glm::vec2(1e6f), 1.9f);
+    SCOPED_TRACE("heads for " + std::to_string(next.x) + ", " + std::to_string(next.y));
+    EXPECT_GT(next.x, 11.9f);   // still in the gutter, beside the deck
+    EXPECT_GT(next.y, -6.5f);   // along it, towards its open end in front
+    EXPECT_TRUE(map.isClearWay(inGutter, next, 0.0f));
+}
+
 } // namespace
