@@ -46,8 +46,9 @@ public:
 
     // Where to head now on the way from `from` to `goal` through places with at least `margin` of
     // room, keeping `avoidRadius` away from `avoid` (a cube not to bump into on the way): the
-    // farthest point of the shortest such path that is reachable in a straight line. The goal
-    // itself when no path is found.
+    // farthest point of the shortest such path that is reachable in a straight line. When no path
+    // is found: from a place too tight for such paths (a gutter a cube just fits in), the way out
+    // of it to the nearest place with room; otherwise the goal itself.
     glm::vec2 waypoint(glm::vec2 from, glm::vec2 goal, float margin, glm::vec2 avoid, float avoidRadius) const;
     // The highest floor on the straight way between the two points (a wall's top, a deck), or
     // -1000 where there is no floor at all on it.
