@@ -188,21 +188,20 @@ void LevelMap::build(btCollisionWorld* world)
     tightRoom.assign(pathColumns * pathRows, -1.0f);
     for (int row = 0; row < pathRows; ++row) {
         for (int column = 0; column < pathColumns; ++column) {
-            const glm::vec2 centre = origin + (glm::vec2(column, row) + 0.5f) * (cellSize * pathCells);
-            float room = clearance(centre.x, centre.y);
-            // A coarse cell with a wall's side in it, or close by, is no way through.
+            const glm::vec2 centre = pathCentre(row * pathColumns + column);
+            const float room = clearance(centre.x, centre.y);
+            bool wall = false;
+            bool besideWall = false;
             for (int fine = 0; fine < pathCells * pathCells; ++fine) {
                 const int index = (row * pathCells + fine / pathCells) * columns + column * pathCells + fine % pathCells;
-                if (nearWall[index])
-                    room = -1.0f;
+                wall = wall || steep[index];
+                besideWall = besideWall || nearWall[index];
             }
-            // Where a cube fits but the way finding keeps off (a gutter between a wall and an
-            // edge): no way through, but a way out for a cube that finds itself there.
-            bool wall = false;
-            for (int fine = 0; fine < pathCells * pathCells; ++fine)
-                wall = wall || steep[(row * pathCells + fine / pathCells) * columns + column * pathCells + fine % pathCells];
-            tightRoom[row * pathColumns + column] = wall ? -1.0f : clearance(centre.x, centre.y);
-            pathRoom[row * pathColumns + column] = room;
+            // A coarse cell with a wall's side in it, or close by, is no way through. Where a cube
+            // fits beside a wall (a gutter between a wall and an edge) it is still a way out for a
+            // cube that finds itself there.
+            pathRoom[row * pathColumns + column] = besideWall ? -1.0f : room;
+            tightRoom[row * pathColumns + column] = wall ? -1.0f : room;
         }
     }
     pathCost.assign(pathRoom.size(), 0.0f);
@@ -348,6 +347,20 @@ bool LevelMap::isRoomyWay(glm::vec2 from, glm::vec2 to, float margin) const
     return true;
 }
 
+glm::vec2 LevelMap::pathCentre(int cell) const
+{
+    return origin + (glm::vec2(cell % pathColumns, cell / pathColumns) + 0.5f) * (cellSize * pathCells);
+}
+
+std::vector<int> LevelMap::pathTo(int end) const
+{
+    std::vector<int> path;
+    for (int cell = end; cell != -1; cell = pathFrom[cell])
+        path.push_back(cell);
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
 template <class IsEnd, class Passable, class Estimate>
 int LevelMap::searchPath(int start, IsEnd isEnd, Passable passable, Estimate estimate) const
 {
@@ -404,7 +417,6 @@ glm::vec2 LevelMap::waypoint(glm::vec2 from, glm::vec2 goal, float margin, glm::
             return -1;
         return row * pathColumns + column;
     };
-    auto centreOf = [&](int cell) { return origin + (glm::vec2(cell % pathColumns, cell / pathColumns) + 0.5f) * size; };
     const int start = cellOf(from);
     const int end = cellOf(goal);
     if (start < 0 || end < 0 || start == end)
@@ -414,19 +426,16 @@ glm::vec2 LevelMap::waypoint(glm::vec2 from, glm::vec2 goal, float margin, glm::
         return goal;
 
     // A* over the coarse cells with room to spare, around the cube to avoid.
-    const glm::vec2 goalCentre = centreOf(end);
+    const glm::vec2 goalCentre = pathCentre(end);
     const bool reached = searchPath(
         start, [&](int cell) { return cell == end; },
-        [&](int cell) { return cell == end || (pathRoom[cell] >= margin && glm::length(centreOf(cell) - avoid) >= avoidRadius); },
-        [&](int cell) { return glm::length(centreOf(cell) - goalCentre); }) >= 0;
+        [&](int cell) { return cell == end || (pathRoom[cell] >= margin && glm::length(pathCentre(cell) - avoid) >= avoidRadius); },
+        [&](int cell) { return glm::length(pathCentre(cell) - goalCentre); }) >= 0;
     if (!reached)
         return pathRoom[start] < margin ? wayOutOfTightPlace(from, start, margin, goal) : goal;
 
     // The path from the start, then the farthest point of it in plain sight.
-    std::vector<int> path;
-    for (int cell = end; cell != -1; cell = pathFrom[cell])
-        path.push_back(cell);
-    std::reverse(path.begin(), path.end());
+    const std::vector<int> path = pathTo(end);
     const int farthest = std::min<int>(static_cast<int>(path.size()) - 1, 24);
     auto passesAvoid = [&](glm::vec2 to) {
         const glm::vec2 way = to - from;
@@ -434,11 +443,11 @@ glm::vec2 LevelMap::waypoint(glm::vec2 from, glm::vec2 goal, float margin, glm::
         return glm::length(from + way * along - avoid) >= avoidRadius;
     };
     for (int i = farthest; i > 1; --i) {
-        const glm::vec2 point = i == static_cast<int>(path.size()) - 1 ? goal : centreOf(path[i]);
+        const glm::vec2 point = i == static_cast<int>(path.size()) - 1 ? goal : pathCentre(path[i]);
         if (passesAvoid(point) && isRoomyWay(from, point, margin))
             return point;
     }
-    return path.size() > 1 ? centreOf(path[1]) : goal;
+    return path.size() > 1 ? pathCentre(path[1]) : goal;
 }
 
 glm::vec2 LevelMap::wayOutOfTightPlace(glm::vec2 from, int start, float margin, glm::vec2 goal) const
@@ -449,21 +458,16 @@ glm::vec2 LevelMap::wayOutOfTightPlace(glm::vec2 from, int start, float margin, 
     constexpr float fits = 0.45f;
     if (tightRoom[start] < fits)
         return goal;
-    const float size = cellSize * pathCells;
-    auto centreOf = [&](int cell) { return origin + (glm::vec2(cell % pathColumns, cell / pathColumns) + 0.5f) * size; };
     const int out = searchPath(
         start, [&](int cell) { return pathRoom[cell] >= margin; }, [&](int cell) { return tightRoom[cell] >= fits; },
         [](int) { return 0.0f; });
     if (out < 0)
         return goal;
-    std::vector<int> path;
-    for (int cell = out; cell != -1; cell = pathFrom[cell])
-        path.push_back(cell);
-    std::reverse(path.begin(), path.end());
+    const std::vector<int> path = pathTo(out);
     // The farthest of the next few cells of it in plain sight.
     for (int i = std::min<int>(static_cast<int>(path.size()) - 1, 6); i > 1; --i) {
-        if (isClearWay(from, centreOf(path[i]), 0.0f))
-            return centreOf(path[i]);
+        if (isClearWay(from, pathCentre(path[i]), 0.0f))
+            return pathCentre(path[i]);
     }
-    return path.size() > 1 ? centreOf(path[1]) : goal;
+    return path.size() > 1 ? pathCentre(path[1]) : goal;
 }

@@ -92,6 +92,8 @@ private:
     static constexpr int pathCells = 2;
     int pathColumns = 0;
     int pathRows = 0;
+    glm::vec2 pathCentre(int cell) const;        // the centre of a coarse cell
+    std::vector<int> pathTo(int end) const;      // the cells of the last search's path, from its start to `end`
     // Searches the coarse cells from `start` through those `passable` accepts (A* by `estimate`, a
     // plain nearest-first search with none) for one `isEnd` accepts; that cell, or -1. The path is
     // left in pathFrom.
