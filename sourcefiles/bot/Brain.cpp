@@ -24,6 +24,7 @@ constexpr double thinkInterval = 1.0 / 30.0;
 constexpr float lineUpDistance = 3.5f;     // how far behind its target it lines up
 constexpr float pushReach = 12.0f;         // farthest drop it tries to push a target to
 constexpr float nudgeMargin = 0.35f;       // room to a drop it keeps while nudging a hanging target
+constexpr float ledgeRoom = 0.6f;          // a target this near an edge may be on a ledge
 constexpr float ledgeInset = 0.4f;         // how far inside a hanging target it drives along a ledge
 constexpr float ledgeReach = 10.0f;        // longest ledge it drives along
 constexpr float ledgeSpeed = 3.0f;         // its speed along a ledge
@@ -124,7 +125,14 @@ Steering Brain::steer(const Glance& now, const Surroundings& world)
         return held;
     }
     nextThought = clock + thinkInterval - 1e-6;
-    const Glance seen = perceive();
+    Glance seen = perceive();
+    // Its keys do not carry it through a wall's side: where they would, it is still where it was
+    // last seen.
+    if (world.map->isBuilt() &&
+        !world.map->isClearWay(flat(seen.self.seenPosition), flat(seen.self.position), -100.0f)) {
+        seen.self.position = glm::vec3(seen.self.seenPosition.x, seen.self.position.y, seen.self.seenPosition.z);
+        seen.self.velocity = seen.self.seenVelocity;
+    }
     Steering steering;
     // A cube that is falling, or not in the round, has nothing left to steer.
     // Its box still rests on the floor while its centre is a little past the edge (on a ledge).
@@ -321,6 +329,7 @@ void Brain::chooseTarget(const Glance& seen, const Surroundings& world)
         if (rival.position.y < -0.3f)
             continue;
         const glm::vec2 where = flat(rival.position) + rival.velocity * 0.25f;
+        const float restsOn = rival.position.y - 0.5f * cubeSize;
         for (int i = 0; i < 16; ++i) {
             const float angle = static_cast<float>(i) * 6.2831853f / 16.0f;
             const glm::vec2 direction(std::cos(angle), std::sin(angle));
@@ -332,9 +341,13 @@ void Brain::chooseTarget(const Glance& seen, const Surroundings& world)
             const float lineUpRoom = map.clearance(lineUp.x, lineUp.y);
             if (lineUpRoom < dare + 0.3f)
                 score += lineUpRoom < 0.0f ? 16.0f : 6.0f;  // no floor there: it cannot line up at all
-            // A wall between the line-up and the target stops the charge.
+            // A wall between the line-up and the target stops the charge; from another floor (on
+            // the deck above the target, or on the ground below the deck it stands on) no charge
+            // reaches it at all.
             if (!map.isClearWay(lineUp, where - direction * cubeSize, -100.0f))
                 score += 8.0f;
+            else if (lineUpRoom >= 0.0f && !map.canChargeAt(lineUp, where, restsOn))
+                score += 16.0f;
             // The hit throws the charger back the way it came: a drop close behind is no place to
             // charge from.
             if (map.distanceToDrop(lineUp, -direction, 4.0f) < 2.0f + dare)
@@ -398,12 +411,18 @@ void Brain::hunt(const Glance& seen, const Surroundings& world)
     const float alignment = distance > 0.01f ? glm::dot(offset / distance, pushDirection) : 1.0f;
     // A target already hanging over an edge needs only a nudge: a slow one, from closer to the
     // edge than it would otherwise dare to go.
-    nudging = world.map->clearance(where.x, where.y) < 0.3f;
+    const float preyRoom = world.map->clearance(where.x, where.y);
+    nudging = preyRoom < 0.3f;
     chargeMargin = nudging ? nudgeMargin : 1e6f;
-    const float chargeSpeed = nudging ? 6.0f : topSpeed;
-    // No charge at a cube up on a deck, or down below its rim: a wall's side is in the way.
-    const bool sameFloor = world.map->isClearWay(self, where, -100.0f);
-    if (nudging && huntAlongLedge(seen, world, *prey))
+    // A cube on a deck's rim drops to the floor below at a shove; a slow one, so that the charger
+    // does not fly over the rim after it.
+    const float restsOn = prey->position.y - 0.5f * cubeSize;
+    const glm::vec2 beyond = where + pushDirection * 0.9f;
+    const float floorBeyond = world.map->highestFloor(beyond, beyond);
+    const bool onRim = floorBeyond > -100.0f && floorBeyond < restsOn - 0.3f;
+    const float chargeSpeed = nudging ? 6.0f : (onRim ? 5.0f : topSpeed);
+    const bool sameFloor = world.map->canChargeAt(self, where, restsOn);
+    if (preyRoom < ledgeRoom && huntAlongLedge(seen, world, *prey))
         return;
 
     if (plan == Plan::charge) {
@@ -448,13 +467,26 @@ void Brain::hunt(const Glance& seen, const Surroundings& world)
 
 namespace {
 
+// Whether a whole cube stands at the point on the floor `restsOn` high: no wall or deck within
+// half a cube of it (the map's room counts only the drops).
+bool fitsOn(const LevelMap& map, glm::vec2 point, float restsOn)
+{
+    const float reach = 0.5f * cubeSize + 0.05f;
+    for (const glm::vec2 side : {glm::vec2(1.0f, 0.0f), glm::vec2(-1.0f, 0.0f), glm::vec2(0.0f, 1.0f), glm::vec2(0.0f, -1.0f)}) {
+        if (!map.canChargeAt(point, point + side * reach, restsOn))
+            return false;
+    }
+    return true;
+}
+
 // Where a ledge along `line` (a point on it; `outward` points off the edge) opens onto the floor:
 // walking from `from` units behind the point both ways along the ledge, the first place where a
-// cube can step from the line inwards without meeting a wall, and a little farther so that its
-// box clears the wall's end. `outAlong` points from that place along the ledge towards the point;
-// `outDistance` is how far back the place lies. False when the ledge narrows first both ways.
-bool findLedgeOpening(const LevelMap& map, glm::vec2 line, glm::vec2 outward, float from, glm::vec2 self,
-                      glm::vec2& outAlong, float& outDistance)
+// whole cube can step from the line inwards onto the ledge's own floor (`restsOn` high) without
+// meeting a wall, and a little farther so that its box clears the wall's end. `outAlong` points
+// from that place along the ledge towards the point; `outDistance` is how far back the place
+// lies. False when the ledge narrows first both ways.
+bool findLedgeOpening(const LevelMap& map, glm::vec2 line, glm::vec2 outward, float from, float restsOn,
+                      glm::vec2 self, glm::vec2& outAlong, float& outDistance)
 {
     const glm::vec2 across(-outward.y, outward.x);
     float bestCost = 1e9f;
@@ -465,11 +497,14 @@ bool findLedgeOpening(const LevelMap& map, glm::vec2 line, glm::vec2 outward, fl
             const glm::vec2 point = line - along * s;
             if (map.clearance(point.x, point.y) < -0.3f)
                 break;  // the ledge is too narrow here
+            if (!map.isClearWay(point, point - outward * 0.45f, -100.0f))
+                break;  // a wall too close inside the line for a cube's box
             if (!map.isClearWay(previous, point, -100.0f))
                 break;  // a wall across it (the ledge bent away from the line)
             previous = point;
             const glm::vec2 step = point - outward * 1.2f;
-            if (map.clearance(step.x, step.y) > 0.6f && map.isClearWay(step, point, -100.0f)) {
+            if (map.clearance(step.x, step.y) > 0.6f && map.isClearWay(step, point, -100.0f) &&
+                map.canChargeAt(step, point, restsOn) && fitsOn(map, step, restsOn)) {
                 const float out = s + wallClearing;
                 const glm::vec2 beyond = line - along * out;
                 if (map.clearance(beyond.x, beyond.y) < -0.3f || out > ledgeReach)
@@ -491,16 +526,18 @@ bool findLedgeOpening(const LevelMap& map, glm::vec2 line, glm::vec2 outward, fl
 
 bool Brain::huntAlongLedge(const Glance& seen, const Surroundings& world, const CubeSighting& prey)
 {
-    // A target hanging over an edge behind a wall (or below a deck's rim) cannot be nudged out
-    // from the front. The only way to it is along the narrow ledge at the wall's foot: the cube
-    // drives there with its own centre a little past the edge (its box still rests on the floor,
-    // and the wall keeps it from straying inwards) and nudges the target off from the side.
+    // A target at an edge behind a wall (below a deck's rim, or in the gutter between a deck's
+    // side and the edge) cannot be nudged out from the front. The only way to it is along the
+    // narrow ledge at the wall's foot: the cube drives there with its box against the wall (its
+    // centre a little past the edge on the narrowest ledges, where its box still rests on the
+    // floor) and nudges the target off, or along the ledge, from the side.
     const LevelMap& map = *world.map;
     const glm::vec2 self = flat(seen.self.position);
     const glm::vec2 where = flat(prey.position);
-    const glm::vec2 outward = -map.towardsNearestFloor(where.x, where.y);
+    const float room = map.clearance(where.x, where.y);
+    const glm::vec2 outward = room < 0.0f ? -map.towardsNearestFloor(where.x, where.y) : map.towardsNearestDrop(where.x, where.y);
     if (glm::length(outward) < 0.5f)
-        return false;  // over floor still: the ordinary nudge
+        return false;
     // Open from the front: floor to stand on right in front of it, and nothing higher than the
     // floor it rests on between there and the line-up (a target hanging off a deck's rim is
     // nudged from the deck; one below a wall or in a gutter too narrow for a cube is not).
@@ -511,11 +548,19 @@ bool Brain::huntAlongLedge(const Glance& seen, const Surroundings& world, const 
         return false;
     // The ledge line: a little inside the target, so that the hit sends it outwards, but no
     // farther inside than a cube whose box stands against the wall: about 0.1 past the edge.
-    const float hang = -map.clearance(where.x, where.y);
-    const glm::vec2 line = where - outward * std::clamp(hang - 0.12f, 0.15f, ledgeInset);
+    glm::vec2 line = where - outward * std::clamp(-room - 0.12f, 0.15f, ledgeInset);
+    // Only a wall beside it holds a cube on a ledge. In a gutter wider than that (between a deck's
+    // side and the edge), the line moves in until the cube's box touches the wall; beside a target
+    // over the floor close to a wall, it moves out until the box clears it.
+    float wall = 0.05f;
+    while (wall < 1.5f && map.isClearWay(line, line - outward * wall, -100.0f))
+        wall += 0.05f;
+    const float againstWall = 0.5f * cubeSize + 0.1f;
+    if (wall < 1.5f && (wall > againstWall + 0.05f || (room >= 0.0f && wall < againstWall)))
+        line -= outward * (wall - againstWall);
     glm::vec2 way(0.0f);
     float entry = 0.0f;
-    if (!findLedgeOpening(map, line, outward, cubeSize + 0.25f, self, way, entry))
+    if (!findLedgeOpening(map, line, outward, cubeSize + 0.25f, restsOn, self, way, entry))
         return false;
     const glm::vec2 stepOn = line - way * entry - outward * 1.2f;
     const float behind = glm::dot(where - self, way);          // how far it still has to go
@@ -534,7 +579,11 @@ bool Brain::huntAlongLedge(const Glance& seen, const Surroundings& world, const 
     plan = Plan::ledge;
     huntingOnLedge = true;
     ledgeMargin = map.clearance(line.x, line.y) - 0.3f;
-    goalVelocity = way * ledgeSpeed + outward * std::clamp(-3.0f * outside, -2.0f, 2.0f);
+    // Onto the line first, then along it: heading along it from well inside would press the
+    // cube's box against the corner of the wall it is to go behind. On the line it leans on the
+    // wall a little, which holds it there.
+    const float speedAlong = std::abs(outside) > 0.4f ? 0.0f : ledgeSpeed;
+    goalVelocity = way * speedAlong + outward * std::clamp(-3.0f * outside - 1.0f, -2.0f, 2.0f);
     bumpSighting = prey;
     bumpTarget = &bumpSighting;
     return true;
@@ -542,8 +591,8 @@ bool Brain::huntAlongLedge(const Glance& seen, const Surroundings& world, const 
 
 bool Brain::leaveLedge(const Glance& seen, const Surroundings& world)
 {
-    // On a ledge with a wall on the inside (after a hunt along it, or thrown there): along the
-    // ledge to where it opens, then back onto the floor.
+    // On a ledge (after a hunt along it, or thrown there): straight back onto the floor where
+    // that is open, else along the ledge to where it opens, slowly either way.
     // Judged where it saw its cube last: its keys do not carry it through the wall.
     const LevelMap& map = *world.map;
     const glm::vec2 self = flat(seen.self.seenPosition);
@@ -551,15 +600,28 @@ bool Brain::leaveLedge(const Glance& seen, const Surroundings& world)
     if (room > 0.1f)
         return false;
     const glm::vec2 outward = room < 0.0f ? -map.towardsNearestFloor(self.x, self.y) : map.towardsNearestDrop(self.x, self.y);
-    if (glm::length(outward) < 0.5f || map.isClearWay(self, self - outward * 1.2f, -100.0f))
-        return false;  // open inwards: the pilot brings it back
-    glm::vec2 way(0.0f);
-    float exit = 0.0f;
-    if (!findLedgeOpening(map, self, outward, 0.0f, self, way, exit))
+    if (glm::length(outward) < 0.5f)
         return false;
+    // Open inwards for the whole of its box, not only for its centre (a ramp's low side or a
+    // wall's corner beside it would catch it).
+    const glm::vec2 across(-outward.y, outward.x);
+    bool open = true;
+    for (float side : {-0.55f, 0.0f, 0.55f}) {
+        const glm::vec2 from = self + across * side;
+        open = open && map.isClearWay(from, from - outward * 1.2f, -100.0f);
+    }
+    glm::vec2 way = -outward;
+    float exit = 0.0f;
+    float lean = 0.0f;
+    if (!open) {
+        if (!findLedgeOpening(map, self, outward, 0.0f, seen.self.seenPosition.y - 0.5f * cubeSize, self, way, exit))
+            return false;
+        way = -way;
+        lean = 1.0f;  // on the wall, which holds it on the ledge
+    }
     plan = Plan::ledge;
     ledgeMargin = room - 0.3f;
-    goalVelocity = -way * ledgeSpeed;
+    goalVelocity = way * ledgeSpeed - outward * lean;
     bumpTarget = nullptr;
     return true;
 }

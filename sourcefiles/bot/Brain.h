@@ -98,10 +98,11 @@ private:
     bool watchForCharges(const Glance& seen, const Surroundings& world);
     void roam(const Glance& seen, const Surroundings& world);
     void hunt(const Glance& seen, const Surroundings& world);
-    // Goes after a target hanging behind a wall along the ledge at the wall's foot; false when
-    // the target is not in such a place or no ledge leads to it.
+    // Goes after a target at an edge behind a wall (or a deck's side) along the ledge at the
+    // wall's foot; false when the target is not in such a place or no ledge leads to it.
     bool huntAlongLedge(const Glance& seen, const Surroundings& world, const CubeSighting& prey);
-    // Drives along a ledge it stands on, walled in, to where it opens; false when not on one.
+    // Leaves a ledge it stands on: straight back onto the floor, or, walled in, along the ledge
+    // to where it opens; false when not on one.
     bool leaveLedge(const Glance& seen, const Surroundings& world);
     void lap(const Glance& seen, const Surroundings& world);
     // Sets goalVelocity towards the goal along a safe way round the drops and round `avoid`.

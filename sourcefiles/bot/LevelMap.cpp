@@ -316,6 +316,13 @@ float LevelMap::highestFloor(glm::vec2 from, glm::vec2 to) const
     return highest;
 }
 
+bool LevelMap::canChargeAt(glm::vec2 from, glm::vec2 to, float restsOn) const
+{
+    if (std::abs(highestFloor(from, from) - restsOn) < 0.4f)
+        return highestFloor(from, to) < restsOn + 0.3f;
+    return std::abs(highestFloor(to, to) - restsOn) < 0.4f && isClearWay(from, to, -100.0f);
+}
+
 bool LevelMap::isClearWay(glm::vec2 from, glm::vec2 to, float margin) const
 {
     const float length = glm::length(to - from);
@@ -431,6 +438,8 @@ glm::vec2 LevelMap::waypoint(glm::vec2 from, glm::vec2 goal, float margin, glm::
         start, [&](int cell) { return cell == end; },
         [&](int cell) { return cell == end || (pathRoom[cell] >= margin && glm::length(pathCentre(cell) - avoid) >= avoidRadius); },
         [&](int cell) { return glm::length(pathCentre(cell) - goalCentre); }) >= 0;
+    if (!reached && avoidRadius > 0.0f)
+        return waypoint(from, goal, margin, avoid, 0.0f);  // no way round the cube: past it
     if (!reached)
         return pathRoom[start] < margin ? wayOutOfTightPlace(from, start, margin, goal) : goal;
 

@@ -45,14 +45,18 @@ public:
     float distanceToFall(glm::vec2 from, glm::vec2 direction, float limit) const;
 
     // Where to head now on the way from `from` to `goal` through places with at least `margin` of
-    // room, keeping `avoidRadius` away from `avoid` (a cube not to bump into on the way): the
-    // farthest point of the shortest such path that is reachable in a straight line. When no path
-    // is found: from a place too tight for such paths (a gutter a cube just fits in), the way out
-    // of it to the nearest place with room; otherwise the goal itself.
+    // room, keeping `avoidRadius` away from `avoid` (a cube not to bump into on the way) where a
+    // way round it exists: the farthest point of the shortest such path that is reachable in a
+    // straight line. When no path is found: from a place too tight for such paths (a gutter a cube
+    // just fits in), the way out of it to the nearest place with room; otherwise the goal itself.
     glm::vec2 waypoint(glm::vec2 from, glm::vec2 goal, float margin, glm::vec2 avoid, float avoidRadius) const;
     // The highest floor on the straight way between the two points (a wall's top, a deck), or
     // -1000 where there is no floor at all on it.
     float highestFloor(glm::vec2 from, glm::vec2 to) const;
+    // Whether a cube at `from` can drive straight at a cube resting `restsOn` high at `to`: from
+    // the same floor with nothing higher between (a wall, a deck), or up or down a slope without a
+    // step; not from a deck above it, nor from the ground below the deck it stands on.
+    bool canChargeAt(glm::vec2 from, glm::vec2 to, float restsOn) const;
     // Whether the straight way between the two points keeps at least `margin` of room and meets
     // no wall.
     bool isClearWay(glm::vec2 from, glm::vec2 to, float margin) const;

@@ -1,5 +1,6 @@
 // The computer player on the real level, with real physics and the game's rules: it keeps its
-// cube on the level, stops at the pit, waits for the laser beam and pushes an idle cube off.
+// cube on the level, stops at the pit, waits for the laser beam, pushes an idle cube off and goes
+// after one in the gutter beside a deck.
 #include "PlayWorld.h"
 
 #include "ComputerPlayers.h"
@@ -195,6 +196,36 @@ TEST_F(ComputerPlayersTest, MapKnowsRampsFromTheirSides)
     }
 }
 
+// Which cubes a charge can reach, by the level's map: on the same floor with nothing higher
+// between, or along a ramp; never from the deck above a cube, nor from the ground below the deck
+// (or the deck's rim) a cube stands on. Guards against a player that lines up on a deck to push a
+// cube in the gutter below it, or charges under a cube hanging off a deck's rim, for the rest of
+// the round.
+TEST_F(ComputerPlayersTest, MapKnowsWhichCubesAChargeCanReach)
+{
+    LevelMap map;
+    map.build(state->dynamicsWorld);
+    const struct {
+        const char* what;
+        glm::vec2 from;
+        glm::vec2 to;
+        float restsOn;  // the height of the floor the target cube rests on
+        bool reaches;
+    } charges[] = {
+        {"across open ground", {4.5f, -2.0f}, {4.5f, 3.0f}, 0.0f, true},
+        {"on the right-hand deck, at a cube on its rim", {9.5f, -6.5f}, {11.9f, -6.5f}, 1.0f, true},
+        {"down the ramp, at a cube at its foot", {9.5f, -6.5f}, {9.5f, -3.0f}, 0.0f, true},
+        {"from the deck, at a cube in the gutter beside it", {9.5f, -6.5f}, {12.6f, -6.5f}, 0.0f, false},
+        {"from the ground, at a cube on the deck's rim", {4.0f, -6.5f}, {7.2f, -6.5f}, 1.0f, false},
+        {"from the ground, under a cube hanging off the left-hand deck", {-5.0f, -3.7f}, {-8.5f, -3.8f}, 1.5f, false},
+        {"through the wall in the middle of the back", {0.0f, -6.0f}, {0.0f, -8.8f}, 0.0f, false},
+    };
+    for (const auto& charge : charges) {
+        SCOPED_TRACE(charge.what);
+        EXPECT_EQ(map.canChargeAt(charge.from, charge.to, charge.restsOn), charge.reaches);
+    }
+}
+
 // A cube hanging over the back edge, behind the left-hand deck's wall, is reached only along the
 // narrow strip at the wall's foot, and that walk follows the edge. The way back to the floor is
 // straight across the edge wherever in its quarter-unit cell the cube hangs, and the deck stands
@@ -233,6 +264,36 @@ TEST_F(ComputerPlayersTest, MapLeadsOutOfTheGutterBesideADeck)
     EXPECT_GT(next.x, 11.9f);   // still in the gutter, beside the deck
     EXPECT_GT(next.y, -6.5f);   // along it, towards its open end in front
     EXPECT_TRUE(map.isClearWay(inGutter, next, 0.0f));
+}
+
+// An idle cube in the gutter between the right-hand deck's side and the level's edge, too narrow
+// to line up in and below the deck, with the computer on the deck: it goes round, down into the
+// gutter, and nudges the cube along it, without falling. Each seed plays it anew. Guards against a
+// player that goes to and fro on the deck above its target for the rest of the round.
+TEST_F(ComputerPlayersTest, GoesIntoTheGutterBesideADeckAfterACube)
+{
+    for (unsigned seed : {7u, 8u, 9u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        SetUp();
+        computer->seed(seed);
+        takeOut("Green");
+        takeOut("Yellow");
+        Cube* hunter = world.cube("Blue");
+        Cube* idle = world.cube("Red");
+        const glm::vec3 inGutter(12.6f, 0.61f, -6.5f);
+        world.place(idle, inGutter.x, inGutter.y, inGutter.z);
+        world.place(hunter, 9.5f, 1.61f, -6.5f);
+        seatComputer(hunter);
+        float hunterLowest = world.position(hunter).y;
+        bool nudged = false;
+        while (logic->getRoundTime() < 20.0 && !nudged) {
+            world.frame();
+            hunterLowest = std::min(hunterLowest, world.position(hunter).y);
+            nudged = glm::length(world.position(idle) - inGutter) > 1.0f;
+        }
+        EXPECT_TRUE(nudged);
+        EXPECT_GT(hunterLowest, 0.0f);
+    }
 }
 
 } // namespace
