@@ -39,6 +39,14 @@ protected:
         Seats::getInstance()->seat(kinds);
     }
 
+    // The level's map, as the computer players build it from the world.
+    LevelMap levelMap()
+    {
+        LevelMap map;
+        map.build(state->dynamicsWorld);
+        return map;
+    }
+
     // Takes the cube out of the round through the rules.
     void takeOut(const std::string& name)
     {
@@ -174,8 +182,7 @@ TEST_F(ComputerPlayersTest, PushesAnIdleCubeOff)
 // player that presses for minutes against a ramp's side or a wall's corner on its way.
 TEST_F(ComputerPlayersTest, MapKnowsRampsFromTheirSides)
 {
-    LevelMap map;
-    map.build(state->dynamicsWorld);
+    const LevelMap map = levelMap();
     const struct {
         const char* what;
         glm::vec2 from;
@@ -203,8 +210,7 @@ TEST_F(ComputerPlayersTest, MapKnowsRampsFromTheirSides)
 // the round.
 TEST_F(ComputerPlayersTest, MapKnowsWhichCubesAChargeCanReach)
 {
-    LevelMap map;
-    map.build(state->dynamicsWorld);
+    const LevelMap map = levelMap();
     const struct {
         const char* what;
         glm::vec2 from;
@@ -234,8 +240,7 @@ TEST_F(ComputerPlayersTest, MapKnowsWhichCubesAChargeCanReach)
 // wall on the other) or takes the deck above for a place to push from.
 TEST_F(ComputerPlayersTest, MapLeadsStraightAlongTheStripBehindADeck)
 {
-    LevelMap map;
-    map.build(state->dynamicsWorld);
+    const LevelMap map = levelMap();
     for (float x : {-9.5f, -9.46f, -9.38f, -9.3f, -12.55f}) {
         for (float z : {-9.1f, -9.3f, -9.45f}) {
             SCOPED_TRACE("hanging at " + std::to_string(x) + ", " + std::to_string(z));
@@ -255,8 +260,7 @@ TEST_F(ComputerPlayersTest, MapLeadsStraightAlongTheStripBehindADeck)
 // player that presses against a wall for the rest of the round.
 TEST_F(ComputerPlayersTest, MapLeadsOutOfTheGutterBesideADeck)
 {
-    LevelMap map;
-    map.build(state->dynamicsWorld);
+    const LevelMap map = levelMap();
     const glm::vec2 inGutter(12.3f, -7.0f);
     const glm::vec2 beyondTheDeck(5.5f, -7.0f);
     const glm::vec2 next = map.waypoint(inGutter, beyondTheDeck, 0.9f, glm::vec2(1e6f), 1.9f);
