@@ -125,14 +125,7 @@ Steering Brain::steer(const Glance& now, const Surroundings& world)
         return held;
     }
     nextThought = clock + thinkInterval - 1e-6;
-    Glance seen = perceive();
-    // Its keys do not carry it through a wall's side: where they would, it is still where it was
-    // last seen.
-    if (world.map->isBuilt() &&
-        !world.map->isClearWay(flat(seen.self.seenPosition), flat(seen.self.position), -100.0f)) {
-        seen.self.position = glm::vec3(seen.self.seenPosition.x, seen.self.position.y, seen.self.seenPosition.z);
-        seen.self.velocity = seen.self.seenVelocity;
-    }
+    const Glance seen = perceive(*world.map);
     Steering steering;
     // A cube that is falling, or not in the round, has nothing left to steer.
     // Its box still rests on the floor while its centre is a little past the edge (on a ledge).
@@ -153,7 +146,7 @@ Steering Brain::steer(const Glance& now, const Surroundings& world)
     return steering;
 }
 
-Glance Brain::perceive() const
+Glance Brain::perceive(const LevelMap& map) const
 {
     // The newest glance that is at least the reaction time old.
     std::size_t index = 0;
@@ -189,8 +182,12 @@ Glance Brain::perceive() const
             }
         }
     }
-    seen.self.position = glm::vec3(position.x, seen.self.position.y, position.y);
-    seen.self.velocity = velocity;
+    // Its keys do not carry it through a wall's side: where they would, it is still where it was
+    // last seen.
+    if (!map.isBuilt() || map.isClearWay(flat(seen.self.seenPosition), position, -100.0f)) {
+        seen.self.position = glm::vec3(position.x, seen.self.position.y, position.y);
+        seen.self.velocity = velocity;
+    }
     // The others: where they were heading.
     for (CubeSighting& rival : seen.rivals) {
         const glm::vec2 ahead = flat(rival.position) + rival.velocity * late;

@@ -91,7 +91,8 @@ private:
     enum class Plan { roam, approach, charge, backOff, dodge, lap, ledge };
 
     // perception
-    Glance perceive() const;     // the world as seen reactionTime ago, carried forward to now
+    // The world as seen reactionTime ago, carried forward to now (its own cube not through walls).
+    Glance perceive(const LevelMap& map) const;
     // decisions: each sets goalVelocity and perhaps bumpTarget
     void decide(const Glance& seen, const Surroundings& world);
     void chooseTarget(const Glance& seen, const Surroundings& world);
