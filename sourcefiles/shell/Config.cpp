@@ -1,29 +1,30 @@
 // Reads the settings file into the game state.
 //
 // A setting line is the key at the very start of the line, one separator character and the
-// value up to the end of the line. Keys are found anywhere in a line, tested in a fixed order,
-// and the value is always taken at the key's fixed offset from the start of the line; the last
-// occurrence of a key wins and every occurrence is echoed.
+// value up to the end of the line (a carriage return before the line break is not part of it).
+// The key is the whole text before the separator: a line whose start merely contains a key, or
+// whose value does, sets nothing. The last occurrence of a key wins and every occurrence is echoed.
 #include "Config.h"
 
 #include "DataFolder.h"
 #include "GameState.h"
+#include "InputFile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <limits>
-#include <fstream>
 #include <iostream>
 #include <sstream>
-
-#include <sys/stat.h>
 
 namespace {
 
 // A settings file is a few lines; no more than this is read of it.
 constexpr std::size_t maxConfigBytes = 64 * 1024;
 
-enum class ValueKind { Integer, Boolean, Text };
+// Volume: a whole number and nothing else; anything else keeps the volume and says so, since
+// atoi's 0 for a typing error would silence the game without a word.
+enum class ValueKind { Integer, Boolean, Text, Volume };
 
 // atoi's reading (leading white space, an optional sign, digits up to the first other character,
 // 0 without digits), with out-of-range numbers held at the nearest int instead of overflowing.
@@ -31,6 +32,34 @@ int parseInteger(const std::string& text)
 {
     const long value = std::strtol(text.c_str(), nullptr, 10);
     return static_cast<int>(std::clamp<long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// Whether the text is a whole number as atoi reads it (leading white space, an optional sign,
+// at least one digit) followed by nothing but white space.
+bool isWholeNumber(const std::string& text)
+{
+    const char* start = text.c_str();
+    char* end = nullptr;
+    std::strtol(start, &end, 10);
+    if (end == start)
+        return false;
+    for (; *end != '\0'; ++end) {
+        if (!std::isspace(static_cast<unsigned char>(*end)))
+            return false;
+    }
+    return end == start + text.size();
+}
+
+// The key is the whole text before the separator: the line starts with it, and the character
+// after it is no letter, digit or underscore that would make the key a longer word.
+bool startsWithKey(const std::string& line, const std::string& key)
+{
+    if (line.compare(0, key.size(), key) != 0)
+        return false;
+    if (line.size() == key.size())
+        return true;
+    const auto separator = static_cast<unsigned char>(line[key.size()]);
+    return !std::isalnum(separator) && separator != '_';
 }
 
 struct Setting {
@@ -59,20 +88,14 @@ void loadConfig(const std::string& path)
     std::cout << "------LOAD CONFIG------" << std::endl;
     // Only a regular file is read, and only its beginning: a folder, a FIFO or a device in its
     // place would fail, block or never end, and counts as missing.
-    struct stat status {};
-    std::ifstream file;
-    if (stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode))
-        file.open(path);
-    if (!file.is_open()) {
+    const InputFile file = readInputFile(path, maxConfigBytes, Oversize::takeBeginning);
+    if (file.status != InputFileStatus::read) {
         // The game still starts, windowed at 1280 x 720 with the mesh cache.
         std::cout << "config: " << path << ": cannot be opened, using the default settings" << std::endl;
         return;
     }
-    std::string text(maxConfigBytes, '\0');
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(file.gcount()));
-    std::istringstream lines(text);
-    loadConfig(lines);
+    std::istringstream lines(file.bytes);
+    loadConfig(lines, path);
 }
 
 std::string windowSizeProblem(int width, int height, int largest)
@@ -90,7 +113,7 @@ std::string windowSizeProblem(int width, int height, int largest)
     return {};
 }
 
-void loadConfig(std::istream& input)
+void loadConfig(std::istream& input, const std::string& source)
 {
     GameState* state = GameState::getInstance();
     const Setting settings[] = {
@@ -102,20 +125,27 @@ void loadConfig(std::istream& input)
         // Kept as written: start-up checks them against the seats and the computer's strengths.
         {"seats", ValueKind::Text, "Seats: ", &state->seats},
         {"botLevel", ValueKind::Text, "Bot Level: ", &state->botLevel},
-        {"volume", ValueKind::Integer, "Volume: ", &state->volume},
+        {"volume", ValueKind::Volume, "Volume: ", &state->volume},
     };
 
     std::string line;
     while (std::getline(input, line)) {
+        // A file written with Windows line ends reads as one without them.
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         for (const Setting& setting : settings) {
             const std::string key = setting.key;
-            if (line.find(key) == std::string::npos)
+            if (!startsWithKey(line, key))
                 continue;
             // The value starts one separator character after a key standing at the line's start.
             const std::size_t offset = key.size() + 1;
             if (line.size() >= offset) {
                 const std::string value = line.substr(offset);
-                if (setting.kind == ValueKind::Integer) {
+                if (setting.kind == ValueKind::Volume && !isWholeNumber(value)) {
+                    std::cout << "config: " << source << ": " << key << "=" << value
+                              << ": expected a whole number from 0 to 100; playing at "
+                              << *static_cast<int*>(setting.field) << std::endl;
+                } else if (setting.kind == ValueKind::Integer || setting.kind == ValueKind::Volume) {
                     const int number = parseInteger(value);
                     *static_cast<int*>(setting.field) = number;
                     std::cout << setting.echo << number << std::endl;

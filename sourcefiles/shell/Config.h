@@ -16,8 +16,9 @@ void loadConfig();
 void loadConfig(const std::string& path);
 
 // The setting lines of an opened settings file, up to its end: sets and echoes each setting found
-// (the file versions print the banner first). Never fails: a line without a setting is skipped.
-void loadConfig(std::istream& input);
+// (the file versions print the banner first). Never fails: a line without a setting is skipped, and
+// a volume that is no whole number gets one line naming `source` and keeps the volume it had.
+void loadConfig(std::istream& input, const std::string& source = configFilePath());
 
 // The window sizes the game can draw. The glow's quarter-size targets need at least one pixel on
 // each side; beyond the upper bound every frame costs seconds and gigabytes even where OpenGL

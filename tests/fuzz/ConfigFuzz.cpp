@@ -1,6 +1,7 @@
 // Any bytes as the settings file "Quorvel/config.txt": reading must stay inside every line and
 // never overflow a number, and the game state must end up with what the last echo of each setting
-// says (the echo is the player's only view of what was taken).
+// says (the echo is the player's only view of what was taken); a volume that was refused is not
+// taken.
 #include "Config.h"
 #include "FuzzCheck.h"
 #include "GameState.h"
@@ -17,6 +18,7 @@ namespace {
 // Start values of the two numbers: a field no line set must still hold them.
 constexpr int untouchedWidth = -12345;
 constexpr int untouchedHeight = -54321;
+constexpr int untouchedVolume = 77;
 
 // The text after the last echo line starting with `prefix`, if any.
 std::optional<std::string> lastEcho(const std::string& echo, const std::string& prefix)
@@ -53,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     state->fullscreen = false;
     state->debugMode = true;
     state->loadBinaries = false;
+    state->volume = untouchedVolume;
 
     // The echo goes to standard output; it is caught here instead of flooding the fuzzer's log.
     std::istringstream input(text);
@@ -77,5 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkBoolean(echo.str(), "Fullscreen: ", state->fullscreen, false);
     checkBoolean(echo.str(), "DebugMode: ", state->debugMode, true);
     checkBoolean(echo.str(), "Load Binaries: ", state->loadBinaries, false);
+    // A refused volume is not taken: the volume is the last one echoed.
+    checkInteger(echo.str(), "Volume: ", state->volume, untouchedVolume);
     return 0;
 }

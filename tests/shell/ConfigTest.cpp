@@ -53,16 +53,21 @@ const ConfigCase configCases[] = {
     {"only the exact text true is true", "fullscreen=true\ndebug=True\nloadBinaries=1\n",
      {111, 222, true, false, false}, "Fullscreen: true\nDebugMode: True\nLoad Binaries: 1\n"},
     {"trailing blank is false", "debug=true \n", {111, 222, false, false, true}, "DebugMode: true \n"},
-    {"carriage return is false", "debug=true\r\nwidth=900\r\n", {900, 222, false, false, true}, "DebugMode: true\r\nWidth: 900\n"},
+    // A file saved with Windows line ends read "true\r", which is not true.
+    {"carriage return before the line break is ignored", "debug=true\r\nwidth=900\r\nfullscreen=true\r",
+     {900, 222, true, true, true}, "DebugMode: true\nWidth: 900\nFullscreen: true\n"},
+    {"only one carriage return is the line end's", "debug=true\r\r\n", {111, 222, false, false, true}, "DebugMode: true\r\n"},
     {"booleans echo the raw text", "fullscreen=yes\n", {111, 222, false, false, true}, "Fullscreen: yes\n"},
-    {"key found anywhere, value at the fixed offset", "screen height is 600\n", {111, 0, false, false, true}, "Height: 0\n"},
+    // A key is the whole text before the separator: a key inside a line or its value sets nothing.
+    {"a key inside the line sets nothing", "screen height is 600\n  width=5\n", {111, 222, false, false, true}, ""},
+    {"a longer word is no key", "widths=300\nheight_max=5\ndebugging=true\n", {111, 222, false, false, true}, ""},
     {"width wins over height on one line", "width=300 height=400\n", {300, 222, false, false, true}, "Width: 300\n"},
     {"last line wins, every line echoed", "width=1\nwidth=2\n", {2, 222, false, false, true}, "Width: 1\nWidth: 2\n"},
     {"value ending at the offset is empty", "debug=\n", {111, 222, false, false, true}, "DebugMode: \n"},
     {"key without value is ignored", "debug\nwidth\n", {111, 222, false, false, true}, ""},
     {"lines without a key are skipped", "# a comment\n\nspeed=3\n", {111, 222, false, false, true}, ""},
     {"no final newline", "height=480", {111, 480, false, false, true}, "Height: 480\n"},
-    {"garbage bytes", std::string("\x01\xff\x00zz\n", 5) + "width=\x80\n", {0, 222, false, false, true}, "Width: 0\n"},
+    {"garbage bytes", std::string("\x01\xff\x00zz\n", 6) + "width=\x80\n", {0, 222, false, false, true}, "Width: 0\n"},
     {"very long line", longLine + "\n", {2147483647, 222, false, false, true}, "Width: 2147483647\n"},
 };
 
@@ -99,7 +104,10 @@ TEST(Config, SeatsAndBotLevelKeptAsWritten)
         const char* echo;
     } cases[] = {
         {"seats=hccc\nbotLevel=hard\n", "hccc", "hard", "Seats: hccc\nBot Level: hard\n"},
-        {"seats=h-\r\nbotLevel=Expert\n", "h-\r", "Expert", "Seats: h-\r\nBot Level: Expert\n"},
+        {"seats=h-\r\nbotLevel=Expert\n", "h-", "Expert", "Seats: h-\nBot Level: Expert\n"},
+        // The value held a key name and was taken for it: width=0, and the game refused to start.
+        {"seats=width\nbotLevel=height\n", "width", "height", "Seats: width\nBot Level: height\n"},
+        {"seats=cccc\r\nbotLevel=hard\r\n", "cccc", "hard", "Seats: cccc\nBot Level: hard\n"},
         {"seats\nbotLevel\n", "hhhh", "normal", ""},
         {"width=640\n", "hhhh", "normal", "Width: 640\n"},
     };
@@ -151,7 +159,8 @@ TEST(Config, ShippedFile)
 }
 
 // The sound level is a setting of its own: read as a number and echoed; without it the game
-// plays at full volume, as it always has.
+// plays at full volume, as it always has. A value that is no whole number keeps the volume and
+// gets the line every bad setting gets.
 TEST(Config, VolumeSetting)
 {
     const std::string path = testing::TempDir() + "quorvel-volume.txt";
@@ -162,7 +171,15 @@ TEST(Config, VolumeSetting)
     } cases[] = {
         {"volume=40\n", 40, "Volume: 40\n"},
         {"volume=0\n", 0, "Volume: 0\n"},
+        {"volume= 70 \r\n", 70, "Volume: 70\n"},
+        {"volume=-5\n", -5, "Volume: -5\n"},
         {"width=640\n", 100, "Width: 640\n"},
+        // atoi read each of these as 0 and muted the game without a word.
+        {"volume=\n", 100, "config: PATH: volume=: expected a whole number from 0 to 100; playing at 100\n"},
+        {"volume=0x10\n", 100, "config: PATH: volume=0x10: expected a whole number from 0 to 100; playing at 100\n"},
+        {"volume=loud\n", 100, "config: PATH: volume=loud: expected a whole number from 0 to 100; playing at 100\n"},
+        {"volume=40\nvolume=4O\n", 40,
+         "Volume: 40\nconfig: PATH: volume=4O: expected a whole number from 0 to 100; playing at 40\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.contents);
@@ -170,7 +187,11 @@ TEST(Config, VolumeSetting)
         testsupport::writeFile(path, c.contents);
         testing::internal::CaptureStdout();
         loadConfig(path);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("------LOAD CONFIG------\n") + c.echo);
+        std::string echo = c.echo;
+        const std::size_t named = echo.find("PATH");
+        if (named != std::string::npos)
+            echo.replace(named, 4, path);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "------LOAD CONFIG------\n" + echo);
         EXPECT_EQ(GameState::getInstance()->volume, c.volume);
     }
     GameState::getInstance()->volume = 100;
