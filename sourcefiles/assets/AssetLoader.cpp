@@ -3,6 +3,7 @@
 
 #include "Fatal.h"
 #include "ImageHeader.h"
+#include "InputFile.h"
 #include "MipChain.h"
 
 #include <IL/il.h>
@@ -10,12 +11,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
+#include <map>
 #include <vector>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -31,28 +29,20 @@ struct DecodedImage {
 
 // A texture file no larger than this is read whole; the game's own are a few hundred kilobytes.
 constexpr std::uint64_t maxImageFileBytes = std::uint64_t(64) << 20;
+// A shader is a page or two of text.
+constexpr std::uint64_t maxShaderFileBytes = std::uint64_t(1) << 20;
+// A DDS file is read whole, like a texture file.
+constexpr std::uint64_t maxDdsFileBytes = maxImageFileBytes;
 
-// The whole file, if it is a regular file the game can read. False when it cannot be opened.
-bool readImageFile(const std::string& path, std::vector<std::uint8_t>& outBytes, std::string& outProblem)
+// What every texture decoded so far takes (see textureBudgetBytes); textures are kept for the
+// whole run, so it only grows.
+std::uint64_t texturesDecodedBytes = 0;
+
+// The file each shader was read from, for the message of a program that does not link.
+std::map<GLuint, std::string>& shaderFiles()
 {
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0)
-        return false;
-    if (!S_ISREG(status.st_mode)) {
-        outProblem = "not a regular file";
-        return true;
-    }
-    if (static_cast<std::uint64_t>(status.st_size) > maxImageFileBytes) {
-        outProblem = std::to_string(status.st_size) + " bytes, expected at most " + std::to_string(maxImageFileBytes);
-        return true;
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    outBytes.resize(static_cast<std::size_t>(status.st_size));
-    file.read(reinterpret_cast<char*>(outBytes.data()), static_cast<std::streamsize>(outBytes.size()));
-    outBytes.resize(static_cast<std::size_t>(file.gcount()));
-    return true;
+    static std::map<GLuint, std::string> files;
+    return files;
 }
 
 // What DevIL hands over must be a layout OpenGL takes as it is; anything else (a palette image
@@ -73,8 +63,8 @@ bool convertToGlLayout()
 }
 
 // Decodes an image with DevIL, which the caller shuts down after the upload. The file's own header
-// is checked first: an image that is not a PNG or JPEG, or whose size the context cannot take,
-// never reaches the decoder. Any failure gets a line naming the file; a file DevIL cannot load also
+// is checked first: an image that is not a PNG or JPEG, whose size the context cannot take or that
+// does not fit in what is left of the textures' budget never reaches the decoder. Any failure gets a line naming the file; a file DevIL cannot load also
 // gets DevIL's error line, and a missing pixel pointer "ERROR: Could not load texture"; either way
 // the caller goes on with what DevIL then reports (its checker pattern).
 DecodedImage decodeImage(const std::string& path)
@@ -84,36 +74,41 @@ DecodedImage decodeImage(const std::string& path)
     ilGenImages(1, &imageID);
     ilBindImage(imageID);
 
-    std::vector<std::uint8_t> bytes;
-    std::string problem;
-    ImageHeader header;
     GLint maxTextureSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
-    const bool opened = readImageFile(path, bytes, problem);
-    if (opened && problem.empty() && readImageHeader(bytes.data(), bytes.size(), header, problem))
-        problem = imageSizeProblem(header, maxTextureSize);
-
-    if (opened && !problem.empty()) {
-        std::cout << "texture: " << path << ": " << problem << std::endl;
+    // The image library never gets the path: what it decodes has passed the checks on the file
+    // and on its header.
+    const InputFile file = readInputFile(path, maxImageFileBytes);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.bytes.data());
+    ImageHeader header;
+    std::string problem;
+    if (file.status == InputFileStatus::missing || file.status == InputFileStatus::unreadable) {
+        // In the words the image library has for a file it cannot open, as before it was asked.
+        std::cout << "texture: " << path << ": cannot be opened" << std::endl;
+        const char* description = ilGetString(IL_COULD_NOT_OPEN_FILE);
+        std::cout << "After load image - Devil Error: " << static_cast<unsigned>(IL_COULD_NOT_OPEN_FILE) << ", "
+                  << (description ? description : "") << std::endl;
+        ilDeleteImages(1, &imageID);
+    } else if (file.status != InputFileStatus::read ||
+               !readImageHeader(bytes, file.bytes.size(), header, problem) ||
+               !(problem = imageSizeProblem(header, maxTextureSize)).empty() ||
+               !(problem = textureBudgetProblem(header, texturesDecodedBytes)).empty()) {
+        std::cout << "texture: " << path << ": " << (problem.empty() ? file.problem() : problem) << std::endl;
+        ilDeleteImages(1, &imageID);
+    } else if (ilLoadL(header.kind == ImageKind::Png ? IL_PNG : IL_JPG, bytes, static_cast<ILuint>(file.bytes.size())) !=
+               IL_TRUE) {
+        const ILenum error = ilGetError();
+        const char* description = ilGetString(error);
+        std::cout << "texture: " << path << ": cannot be decoded" << std::endl;
+        std::cout << "After load image - Devil Error: " << static_cast<unsigned>(error) << ", "
+                  << (description ? description : "") << std::endl;
+        ilDeleteImages(1, &imageID);
+    } else if (!convertToGlLayout()) {
+        std::cout << "texture: " << path << ": pixel format " << ilGetInteger(IL_IMAGE_FORMAT)
+                  << " cannot be converted to RGBA" << std::endl;
         ilDeleteImages(1, &imageID);
     } else {
-        // ILchar is char in this DevIL build, so the path goes in unchanged. A file that cannot be
-        // opened goes to DevIL by its path, which reports it in its own words.
-        const bool loaded = opened ? ilLoadL(header.kind == ImageKind::Png ? IL_PNG : IL_JPG, bytes.data(),
-                                             static_cast<ILuint>(bytes.size())) == IL_TRUE
-                                   : ilLoadImage(path.c_str()) == IL_TRUE;
-        if (!loaded) {
-            const ILenum error = ilGetError();
-            const char* description = ilGetString(error);
-            std::cout << "texture: " << path << ": " << (opened ? "cannot be decoded" : "cannot be opened") << std::endl;
-            std::cout << "After load image - Devil Error: " << static_cast<unsigned>(error) << ", "
-                      << (description ? description : "") << std::endl;
-            ilDeleteImages(1, &imageID);
-        } else if (!convertToGlLayout()) {
-            std::cout << "texture: " << path << ": pixel format " << ilGetInteger(IL_IMAGE_FORMAT)
-                      << " cannot be converted to RGBA" << std::endl;
-            ilDeleteImages(1, &imageID);
-        }
+        texturesDecodedBytes += decodedImageBytes(header);
     }
     DecodedImage image;
     image.pixels = ilGetData();
@@ -240,21 +235,15 @@ std::uint32_t readLittleEndian32(const std::uint8_t* bytes)
 
 GLuint AssetLoader::loadShader(GLenum shaderType, const std::string& fileName) const
 {
-    // Only a regular file is read: a folder or a device in its place is as good as missing (a
-    // folder opens, but reading it fails by throwing).
+    // Only a regular file is read: a folder, a FIFO or a device in its place is as good as missing.
     const std::string path = shaderFolder + fileName;
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+    const InputFile file = readInputFile(path, maxShaderFileBytes);
+    if (file.status == InputFileStatus::tooLarge)
+        std::cout << "shader: " << path << ": " << file.problem() << std::endl;
+    if (file.status != InputFileStatus::read)
         fatalError("Failed to open shader: " + fileName);
-    std::ifstream shaderFile(path);
-    if (!shaderFile.good())
-        fatalError("Failed to open shader: " + fileName);
-    std::ostringstream contents;
-    contents << shaderFile.rdbuf();
-    if (shaderFile.bad())
-        fatalError("Failed to open shader: " + fileName);
-    const std::string source = contents.str();
-    shaderFile.close();
+    // OpenGL reads the text up to its first zero byte, as it did from the stream.
+    const std::string& source = file.bytes;
 
     const GLuint shader = glCreateShader(shaderType);
     if (shader == 0)
@@ -265,8 +254,10 @@ GLuint AssetLoader::loadShader(GLenum shaderType, const std::string& fileName) c
 
     GLint compiled = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    if (compiled != GL_FALSE && glIsShader(shader))
+    if (compiled != GL_FALSE && glIsShader(shader)) {
+        shaderFiles()[shader] = path;
         return shader;
+    }
     const std::string log = readInfoLog(shader, false);
     std::cout << "Failed to compile shader: " << fileName << std::endl;
     std::cout << log << std::endl;
@@ -289,10 +280,7 @@ GLuint AssetLoader::linkProgram(GLuint vertexShader, GLuint fragmentShader) cons
         glDeleteShader(fragmentShader);
         return program;
     }
-    const std::string log = readInfoLog(program, true);
-    std::cout << "Failed to link shader program" << std::endl;
-    std::cout << log << std::endl;
-    fatalExit();
+    failShaderLink(program, vertexShader, fragmentShader);
 }
 
 GLuint AssetLoader::createProgram(const std::string& vertexFileName, const std::string& fragmentFileName) const
@@ -332,40 +320,52 @@ void AssetLoader::loadTexture1D(GLuint texture, const std::string& fileName) con
 
 GLuint AssetLoader::loadDDS(const char* path) const
 {
-    FILE* file = std::fopen(path, "rb");
-    if (!file) {
+    const InputFile file = readInputFile(path, maxDdsFileBytes);
+    if (file.status != InputFileStatus::read) {
         std::cout << path << " could not be opened. Are you in the right directory ? Don't forget to read the FAQ !"
                   << std::endl;
         waitForCharacter();
         return 0;
     }
-    std::uint8_t headerBytes[ddsFileHeaderSize] = {};
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.bytes.data());
     DdsHeader header;
-    if (!parseDDSHeader(headerBytes, std::fread(headerBytes, 1, sizeof headerBytes, file), header)) {
-        std::fclose(file);
+    if (!parseDDSHeader(bytes, file.bytes.size(), header))
         return 0;
-    }
 
-    // The buffer never exceeds what the file still holds, whatever the header claims.
-    const long start = std::ftell(file);
-    std::fseek(file, 0, SEEK_END);
-    const long end = std::ftell(file);
-    std::fseek(file, start, SEEK_SET);
-    const std::uint64_t available = end > start ? static_cast<std::uint64_t>(end - start) : 0;
-    std::vector<unsigned char> buffer(static_cast<std::size_t>(ddsDataSize(header, available)));
-    const std::size_t bytesRead = std::fread(buffer.data(), 1, buffer.size(), file);
-    std::fclose(file);
+    // The levels never reach beyond what the file holds, whatever the header claims.
+    const std::uint64_t available = file.bytes.size() - ddsFileHeaderSize;
+    const std::uint64_t dataSize = ddsDataSize(header, available);
+    const std::uint8_t* data = bytes + ddsFileHeaderSize;
 
     GLuint textureID = 0;
     glGenTextures(1, &textureID);
     glBindTexture(GL_TEXTURE_2D, textureID);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     GLint level = 0;
-    for (const DdsLevel& l : layoutDDSLevels(header, bytesRead)) {
+    for (const DdsLevel& l : layoutDDSLevels(header, dataSize)) {
         glCompressedTexImage2D(GL_TEXTURE_2D, level++, header.format, static_cast<GLsizei>(l.width),
-                               static_cast<GLsizei>(l.height), 0, static_cast<GLsizei>(l.size), buffer.data() + l.offset);
+                               static_cast<GLsizei>(l.height), 0, static_cast<GLsizei>(l.size), data + l.offset);
     }
     return textureID;
+}
+
+void failShaderLink(GLuint program, GLuint vertexShader, GLuint fragmentShader)
+{
+    const std::string log = readInfoLog(program, true);
+    const auto fileOf = [](GLuint shader) {
+        const auto found = shaderFiles().find(shader);
+        return found != shaderFiles().end() ? found->second : "shader " + std::to_string(shader);
+    };
+    std::cout << "shader: " << fileOf(vertexShader) << " and " << fileOf(fragmentShader)
+              << " do not link into a program" << std::endl;
+    std::cout << "Failed to link shader program" << std::endl;
+    std::cout << log << std::endl;
+    fatalExit();
+}
+
+std::uint64_t texturesDecoded()
+{
+    return texturesDecodedBytes;
 }
 
 bool parseDDSHeader(const std::uint8_t* data, std::size_t size, DdsHeader& outHeader)

@@ -11,7 +11,9 @@
 
 // Loads shaders (failures end the game) and textures (failures print a line and the game goes
 // on). Holds only its two folders, so any number of loads may share one loader; it keeps no
-// record of what it made: shader, program and texture ids belong to the caller.
+// record of what it made: shader, program and texture ids belong to the caller. (The file a
+// shader came from is remembered only to name it when its program does not link, and the bytes
+// the textures take, for their budget.)
 // Every operation needs the game's current OpenGL context.
 class AssetLoader {
 public:
@@ -37,6 +39,16 @@ public:
     std::string shaderFolder = dataFolder() + "Shaderfiles/";   // ends in "/"; "Quorvel/Shaderfiles/" unless the data lives elsewhere
     std::string textureFolder = dataFolder() + "Texturefiles/"; // ends in "/"; likewise
 };
+
+// Ends the game for a program that did not link: one line naming the two shaders' files (as
+// loadShader read them), then "Failed to link shader program" and the program's log. Every place
+// that links a program reports through it.
+[[noreturn]] void failShaderLink(GLuint program, GLuint vertexShader, GLuint fragmentShader);
+
+// The bytes every texture decoded so far takes, as counted against textureBudgetBytes (see
+// ImageHeader.h): textures stay for the whole run, so a texture that does not fit in what is left
+// is refused with its line and the checker pattern.
+std::uint64_t texturesDecoded();
 
 // DXT-compressed DDS files: the header fields the loader uses, and which mipmap levels the file's
 // data hold. Pure arithmetic on the file's bytes, no GL calls: the sizes in a header are not trusted.

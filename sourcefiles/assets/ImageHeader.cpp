@@ -30,6 +30,8 @@ bool readPngHeader(const std::uint8_t* data, std::size_t size, ImageHeader& outH
     outHeader.kind = ImageKind::Png;
     outHeader.width = readBigEndian32(data + 16);
     outHeader.height = readBigEndian32(data + 20);
+    // The bit depth follows the size; without it the image counts as its largest kind.
+    outHeader.sixteenBit = size <= ihdrEnd || data[ihdrEnd] == 16;
     return true;
 }
 
@@ -67,6 +69,7 @@ bool readJpegHeader(const std::uint8_t* data, std::size_t size, ImageHeader& out
             if (length < 8)
                 break;
             outHeader.kind = ImageKind::Jpeg;
+            outHeader.sixteenBit = false;
             outHeader.height = readBigEndian16(data + at + 3);
             outHeader.width = readBigEndian16(data + at + 5);
             return true;
@@ -104,4 +107,26 @@ std::string imageSizeProblem(const ImageHeader& header, std::int64_t maxTextureS
     if (std::uint64_t(header.width) * header.height * 4 > maxImageBytes)
         return size + ", expected at most " + std::to_string(maxImageBytes / 4) + " pixels in all";
     return {};
+}
+
+std::uint64_t decodedImageBytes(const ImageHeader& header)
+{
+    // Two 32-bit sides fit in 64 bits; the bytes of the largest might not, and are held at the top.
+    const std::uint64_t pixels = std::uint64_t(header.width) * header.height;
+    const std::uint64_t perPixel = header.sixteenBit ? 8 : 4;
+    return pixels > UINT64_MAX / perPixel ? UINT64_MAX : pixels * perPixel;
+}
+
+std::string textureBudgetProblem(const ImageHeader& header, std::uint64_t usedBytes)
+{
+    constexpr std::uint64_t megabyte = std::uint64_t(1) << 20;
+    const std::uint64_t needed = decodedImageBytes(header);
+    const std::uint64_t left = usedBytes < textureBudgetBytes ? textureBudgetBytes - usedBytes : 0;
+    if (needed <= left)
+        return {};
+    // Rounded so that the figures never contradict the refusal: up for the image, down for the rest.
+    return std::to_string(header.width) + " x " + std::to_string(header.height) + " pixels take " +
+           std::to_string(needed / megabyte + (needed % megabyte != 0)) + " MB decoded, more than the " +
+           std::to_string(left / megabyte) + " MB left of the " + std::to_string(textureBudgetBytes / megabyte) +
+           " MB for all textures";
 }

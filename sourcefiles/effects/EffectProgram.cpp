@@ -4,9 +4,6 @@
 #include "AssetLoader.h"
 #include "Fatal.h"
 
-#include <iostream>
-#include <vector>
-
 GLuint buildEffectProgram(const std::string& vertexFile, const std::string& fragmentFile)
 {
     const GLuint program = glCreateProgram();
@@ -21,14 +18,7 @@ GLuint buildEffectProgram(const std::string& vertexFile, const std::string& frag
 
     GLint succeded = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &succeded);
-    if (!succeded) {
-        GLint logSize = 0;
-        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &logSize);
-        std::vector<char> log(static_cast<std::size_t>(logSize > 0 ? logSize : 1), '\0');
-        glGetProgramInfoLog(program, static_cast<GLsizei>(log.size()), nullptr, log.data());
-        std::cout << "Failed to link shader program" << std::endl;
-        std::cout << log.data() << std::endl;
-        fatalExit();
-    }
+    if (!succeded)
+        failShaderLink(program, vertexShader, fragmentShader);
     return program;
 }

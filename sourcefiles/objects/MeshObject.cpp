@@ -1,6 +1,7 @@
 // The drawing and physics protocol shared by every concrete scene object.
 #include "MeshObject.h"
 
+#include "AssetLoader.h"
 #include "Camera.h"
 #include "Fatal.h"
 #include "GameLogic.h"
@@ -8,9 +9,7 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
-#include <iostream>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -88,15 +87,8 @@ void MeshObject::createProgram(bool isCube)
 
     GLint linked = GL_FALSE;
     glGetProgramiv(created, GL_LINK_STATUS, &linked);
-    if (linked == GL_FALSE) {
-        GLint logLength = 0;
-        glGetProgramiv(created, GL_INFO_LOG_LENGTH, &logLength);
-        std::vector<char> log(static_cast<std::size_t>(logLength > 0 ? logLength : 1), '\0');
-        glGetProgramInfoLog(created, static_cast<GLsizei>(log.size()), nullptr, log.data());
-        std::cout << "Failed to link shader program" << std::endl;
-        std::cout << log.data() << std::endl;
-        fatalExit();
-    }
+    if (linked == GL_FALSE)
+        failShaderLink(created, vertexShader, fragmentShader);
     program = created;
 }
 

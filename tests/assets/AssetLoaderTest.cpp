@@ -1,6 +1,8 @@
 // Shader and texture loading on the real OpenGL context of the virtual display.
 #include "AssetLoader.h"
 #include "AssetsTestSupport.h"
+#include "ImageHeader.h"
+#include "PngFiles.h"
 #include "TestSupport.h"
 
 #include <IL/il.h>
@@ -16,6 +18,10 @@
 #include <unistd.h>
 
 using assetstest::ScratchFolder;
+using testsupport::bigEndian32;
+using testsupport::pngChunk;
+using testsupport::pngHeaderOnly;
+using testsupport::pngSignature;
 
 namespace {
 
@@ -132,29 +138,6 @@ std::string ddsFile(const char* fourCC, std::uint32_t width, std::uint32_t heigh
     return "DDS " + header + data;
 }
 
-std::string bigEndian32(std::uint32_t value)
-{
-    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
-            static_cast<char>(value)};
-}
-
-// One PNG chunk: length, type, data and the CRC over type and data.
-std::string pngChunk(const std::string& type, const std::string& data)
-{
-    const std::string typed = type + data;
-    const auto crc = static_cast<std::uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size())));
-    return bigEndian32(static_cast<std::uint32_t>(data.size())) + typed + bigEndian32(crc);
-}
-
-const std::string pngSignature("\x89PNG\r\n\x1A\n", 8);
-
-// A PNG's signature and IHDR chunk claiming an 8-bit RGB image of this size, and nothing more.
-std::string pngHeaderOnly(std::uint32_t width, std::uint32_t height)
-{
-    return pngSignature + pngChunk("IHDR", bigEndian32(width) + bigEndian32(height) + std::string("\x08\x02\x00\x00\x00", 5));
-}
-
 // An 8-bit palette PNG: palette as red, green, blue triples; one index per pixel, rows top first.
 std::string palettePng(const std::vector<unsigned char>& palette, const std::vector<unsigned char>& indices,
                        std::uint32_t width, std::uint32_t height)
@@ -169,9 +152,8 @@ std::string palettePng(const std::vector<unsigned char>& palette, const std::vec
     compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(rows.data()),
              static_cast<uLong>(rows.size()));
     packed.resize(packedSize);
-    return pngSignature +
-           pngChunk("IHDR", bigEndian32(width) + bigEndian32(height) + std::string("\x08\x03\x00\x00\x00", 5)) +
-           pngChunk("PLTE", std::string(palette.begin(), palette.end())) + pngChunk("IDAT", packed) + pngChunk("IEND", "");
+    return pngHeaderOnly(width, height, 8, 3) + pngChunk("PLTE", std::string(palette.begin(), palette.end())) +
+           pngChunk("IDAT", packed) + pngChunk("IEND", "");
 }
 
 // A JPEG's start and baseline frame header claiming a 3-component image of this size, then its end.
@@ -254,7 +236,9 @@ TEST_F(AssetLoaderTest, ShaderFailuresEndTheGame)
          [](const AssetLoader& l) {
              l.linkProgram(l.loadShader(GL_VERTEX_SHADER, "plain.vert"), l.loadShader(GL_FRAGMENT_SHADER, "unresolved.frag"));
          },
-         "\nFailed to link shader program\n[^\n]*missingShading"},
+         // The files are named: the log alone did not say which program failed.
+         "\nshader: Quorvel/Shaderfiles/plain\\.vert and Quorvel/Shaderfiles/unresolved\\.frag do not link into a "
+         "program\nFailed to link shader program\n[^\n]*missingShading"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
@@ -276,10 +260,12 @@ TEST_F(AssetLoaderTest, LoadsImagesAs2DAnd1DTextures)
     testing::internal::CaptureStdout();
     GLuint textures[3] = {};
     glGenTextures(3, textures);
+    const std::uint64_t decodedBefore = texturesDecoded();
     loader.loadTexture2D(textures[0], "ramp.png");
     loader.loadTexture2D(textures[1], "photo.jpg");
     loader.loadTexture1D(textures[2], "ramp.png");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(texturesDecoded() - decodedBefore, 3u * 4 * 2 * 4) << "each counted at 4 bytes a pixel";
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
     for (const GLuint texture : {textures[0], textures[1]}) {
@@ -339,6 +325,9 @@ TEST_F(AssetLoaderTest, BadTextureIsNamedAndReplacedByAPattern)
         {"JPEG of 60000 x 60000", jpegHeaderOnly(60000, 60000), "60000 x 60000 pixels, expected at most " + most + " on a side\n"},
         {"JPEG without a frame header", std::string("\xFF\xD8\xFF\xDA\x00\x02", 6), "JPEG without a frame header before its image data\n"},
         {"PNG cut short after its header", whole.substr(0, 40), "cannot be decoded\nAfter load image - Devil Error: "},
+        // A 16-bit image of the largest side the game draws took half a gigabyte from a small file.
+        {"16-bit PNG beyond the budget for all textures", pngHeaderOnly(8192, 8192, 16, 6),
+         "8192 x 8192 pixels take 512 MB decoded, more than the "},
     };
     for (const bool oneDimensional : {false, true}) {
         for (const Row& row : rows) {
@@ -367,6 +356,39 @@ TEST_F(AssetLoaderTest, BadTextureIsNamedAndReplacedByAPattern)
             glBindTexture(target, texture);
             EXPECT_GT(levelParameter(target, 0, GL_TEXTURE_WIDTH), 1) << "the checker pattern stands in";
         }
+    }
+}
+
+// The budget for all textures together is counted from each image's header before it is decoded:
+// 4 bytes a pixel, 8 for a 16-bit PNG; the figures of a refusal never contradict it.
+TEST(TextureBudget, CountsFromTheHeaderAndRefusesWhatDoesNotFit)
+{
+    constexpr std::uint64_t megabyte = 1 << 20;
+    const struct {
+        const char* label;
+        ImageHeader header;
+        std::uint64_t used;
+        std::uint64_t bytes;
+        std::string problem;
+    } rows[] = {
+        {"the game's largest texture, nothing used", {ImageKind::Jpeg, 512, 512, false}, 0, 1 << 20, ""},
+        {"exactly what is left", {ImageKind::Png, 4096, 4096, false}, 64 * megabyte, 64 * megabyte, ""},
+        {"one pixel row more than is left", {ImageKind::Png, 4096, 4097, false}, 64 * megabyte, 4096ull * 4097 * 4,
+         "4096 x 4097 pixels take 65 MB decoded, more than the 64 MB left of the 128 MB for all textures"},
+        {"16 bits a channel count twice", {ImageKind::Png, 8192, 8192, true}, 0, 512 * megabyte,
+         "8192 x 8192 pixels take 512 MB decoded, more than the 128 MB left of the 128 MB for all textures"},
+        {"a pixel when nothing is left", {ImageKind::Png, 1, 1, false}, textureBudgetBytes, 4,
+         "1 x 1 pixels take 1 MB decoded, more than the 0 MB left of the 128 MB for all textures"},
+        {"more used than the budget", {ImageKind::Jpeg, 1, 1, false}, textureBudgetBytes + 1, 4,
+         "1 x 1 pixels take 1 MB decoded, more than the 0 MB left of the 128 MB for all textures"},
+        {"the largest sizes a header holds", {ImageKind::Png, 0xFFFFFFFF, 0xFFFFFFFF, true}, 0, UINT64_MAX,
+         "4294967295 x 4294967295 pixels take 17592186044416 MB decoded, more than the 128 MB left of the 128 MB for "
+         "all textures"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(decodedImageBytes(row.header), row.bytes);
+        EXPECT_EQ(textureBudgetProblem(row.header, row.used), row.problem);
     }
 }
 

@@ -1,9 +1,11 @@
 // Any bytes as the start of a texture file: the header reader stays inside the bytes, reports a
 // PNG's size exactly as its IHDR chunk holds it, and an image that passes the size check can
-// neither overflow the image library's 32-bit buffer arithmetic nor exceed the texture limit.
+// neither overflow the image library's 32-bit buffer arithmetic nor exceed the texture limit. An
+// image the budget for all textures takes fits in what was left of it.
 #include "FuzzCheck.h"
 #include "ImageHeader.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -35,6 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(size >= 2 && data[0] == 0xFF && data[1] == 0xD8);
         FUZZ_CHECK(header.width <= 0xFFFF && header.height <= 0xFFFF);
     }
+    const std::uint64_t pixels = std::uint64_t(header.width) * header.height;
+    FUZZ_CHECK(decodedImageBytes(header) / 4 >= std::min<std::uint64_t>(pixels, UINT64_MAX / 8));
+    for (const std::uint64_t used : {std::uint64_t(0), textureBudgetBytes / 3, textureBudgetBytes, UINT64_MAX}) {
+        const std::string budgetProblem = textureBudgetProblem(header, used);
+        FUZZ_CHECK(budgetProblem.find('\n') == std::string::npos);
+        if (budgetProblem.empty())
+            FUZZ_CHECK(used <= textureBudgetBytes && decodedImageBytes(header) <= textureBudgetBytes - used);
+    }
     for (const std::int64_t largest : largestTextures) {
         const std::string sizeProblem = imageSizeProblem(header, largest);
         FUZZ_CHECK(sizeProblem.find('\n') == std::string::npos);
@@ -43,7 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(header.width >= 1 && header.height >= 1);
         FUZZ_CHECK(header.width <= largest && header.height <= largest);
         // The image library's widest pixels (four 16-bit channels) still fit in 32 bits.
-        const std::uint64_t pixels = std::uint64_t(header.width) * header.height;
         FUZZ_CHECK(pixels * 4 <= maxImageBytes);
         FUZZ_CHECK(pixels * 8 < (std::uint64_t(1) << 32));
     }
