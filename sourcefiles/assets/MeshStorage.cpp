@@ -3,22 +3,26 @@
 
 #include "Fatal.h"
 #include "GameState.h"
+#include "InputFile.h"
 #include "MeshCache.h"
 
 #include <assimp/postprocess.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -34,8 +38,12 @@ constexpr std::array<const char*, 14> cacheFileNames = {
 // Every imported vertex is drawn pure green; the level's material colours are not used.
 constexpr float vertexColor[3] = {0.0f, 1.0f, 0.0f};
 
-// Writes the whole buffer and forces it to the disk; empty, or the cause of the failure.
-std::string writeAndSync(int fd, const std::string& bytes)
+// The game's level is a few hundred kilobytes of text; a cache file holds one of its meshes.
+constexpr std::uint64_t maxLevelFileBytes = std::uint64_t(64) << 20;
+constexpr std::uint64_t maxCacheFileBytes = std::uint64_t(256) << 20;
+
+// Writes the whole buffer; empty, or the cause of the failure.
+std::string writeAll(int fd, const std::string& bytes)
 {
     std::size_t written = 0;
     while (written < bytes.size()) {
@@ -46,9 +54,66 @@ std::string writeAndSync(int fd, const std::string& bytes)
             return count < 0 ? std::strerror(errno) : "nothing written";
         written += static_cast<std::size_t>(count);
     }
+    return {};
+}
+
+// Writes the whole buffer and forces it to the disk; empty, or the cause of the failure.
+std::string writeAndSync(int fd, const std::string& bytes)
+{
+    const std::string cause = writeAll(fd, bytes);
+    if (!cause.empty())
+        return cause;
     if (fsync(fd) != 0)
         return std::strerror(errno);
     return {};
+}
+
+// Everything the descriptor gives up to its end.
+std::string readAll(int fd)
+{
+    std::string bytes;
+    char chunk[65536];
+    while (true) {
+        const ssize_t count = read(fd, chunk, sizeof chunk);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return bytes;
+        bytes.append(chunk, static_cast<std::size_t>(count));
+    }
+}
+
+// How a child process ended, in a few words.
+std::string childEnd(int status)
+{
+    if (WIFSIGNALED(status)) {
+        const char* name = strsignal(WTERMSIG(status));
+        return "signal " + std::to_string(WTERMSIG(status)) + (name ? std::string(", ") + name : std::string());
+    }
+    return "exit status " + std::to_string(WEXITSTATUS(status));
+}
+
+// The imported level as the import's child process hands it to the game: "M", the number of meshes
+// converted, then each stored mesh as its cache message (a 64-bit little-endian length, then the
+// bytes); or "E" and the one line that stops the import.
+constexpr char importedMeshesTag = 'M';
+constexpr char importFailedTag = 'E';
+
+void appendLength(std::string& out, std::uint64_t value)
+{
+    for (int i = 0; i < 8; ++i)
+        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+bool takeLength(const std::string& bytes, std::size_t& at, std::uint64_t& outValue)
+{
+    if (bytes.size() - at < 8)
+        return false;
+    outValue = 0;
+    for (int i = 0; i < 8; ++i)
+        outValue |= std::uint64_t(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    at += 8;
+    return true;
 }
 
 // A position key: std::array compares its floats with <, so 0 and -0 are the same key.
@@ -222,27 +287,64 @@ std::string indexListProblem(const char* data, std::size_t size)
     return {};
 }
 
-std::string levelTextProblem(const std::string& path)
+std::string levelTextProblem(const char* data, std::size_t size)
 {
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-        return {};
-    std::ifstream file(path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const std::size_t depth = xmlNestingDepth(text.data(), text.size());
+    const std::size_t depth = xmlNestingDepth(data, size);
     if (depth > maxLevelNesting)
         return "elements nested " + std::to_string(depth) + " deep, expected at most " + std::to_string(maxLevelNesting);
-    return indexListProblem(text.data(), text.size());
+    return indexListProblem(data, size);
 }
 
-std::size_t xmlNestingDepthOfFile(const std::string& path)
+std::string importedMeshesMessage(const std::map<std::string, MeshInfo>& meshes, int meshCount)
 {
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-        return 0;
-    std::ifstream file(path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    return xmlNestingDepth(text.data(), text.size());
+    std::string out(1, importedMeshesTag);
+    appendLength(out, static_cast<std::uint64_t>(meshCount));
+    for (const auto& [name, mesh] : meshes) {
+        const std::string bytes = meshInfoToProto(mesh).SerializeAsString();
+        appendLength(out, bytes.size());
+        out += bytes;
+    }
+    return out;
+}
+
+std::string importFailedMessage(const std::string& line)
+{
+    return std::string(1, importFailedTag) + line;
+}
+
+std::string readImportedMeshes(const std::string& bytes, std::map<std::string, MeshInfo>& outMeshes, int& outMeshCount)
+{
+    if (bytes.empty())
+        return "nothing";
+    if (bytes[0] == importFailedTag)
+        return bytes.substr(1);
+    std::size_t at = 1;
+    std::uint64_t count = 0;
+    if (bytes[0] != importedMeshesTag || !takeLength(bytes, at, count) || count > static_cast<std::uint64_t>(INT32_MAX))
+        return "not the import's meshes";
+    // Every message is parsed and checked as a cache file is before any mesh is allocated; a name
+    // that comes twice keeps its last mesh.
+    std::map<std::string, proto::MeshInfoProto> messages;
+    while (at < bytes.size()) {
+        std::uint64_t length = 0;
+        if (!takeLength(bytes, at, length) || length > bytes.size() - at)
+            return "a mesh cut short";
+        if (length > static_cast<std::uint64_t>(INT32_MAX))
+            return "a mesh larger than a cache message can be";
+        proto::MeshInfoProto message;
+        const bool parsed = message.ParsePartialFromArray(bytes.data() + at, static_cast<int>(length));
+        at += static_cast<std::size_t>(length);
+        const std::string problem = parsed ? meshCacheProblem(message) : "not a mesh cache message";
+        if (!problem.empty())
+            return "a mesh the game cannot read: " + problem;
+        messages.insert_or_assign(message.name(), std::move(message));
+    }
+    std::map<std::string, MeshInfo> meshes;
+    for (const auto& [name, message] : messages)
+        meshes.insert_or_assign(name, meshInfoFromProto(message));
+    outMeshes = std::move(meshes);
+    outMeshCount = static_cast<int>(count);
+    return {};
 }
 
 MeshStorage* MeshStorage::getInstance()
@@ -281,26 +383,83 @@ MeshInfo MeshStorage::getMesh(const std::string& name) const
 void MeshStorage::loadMeshes(const std::string& path, const std::vector<std::string>& requiredMeshes)
 {
     std::cout << "------LOADING MESHES------" << std::endl;
+    levelPath = path;
+    // The import library gets the text, never the path: only a regular file of a sensible size is
+    // read (a FIFO would block, a device never end).
+    const InputFile file = readInputFile(path, maxLevelFileBytes);
+    if (file.status != InputFileStatus::read) {
+        std::cout << "Error when loading models, maybe the file " << path << " does not exist or is unreadable."
+                  << std::endl;
+        fatalError(levelLine(file.problem()));
+    }
     // What the import library cannot survive is refused before it parses the file: it walks the
     // nesting recursively, and a stray character in an index list makes it loop, allocating
     // without end.
-    const std::string textProblem = levelTextProblem(path);
+    const std::string textProblem = levelTextProblem(file.bytes.data(), file.bytes.size());
     if (!textProblem.empty())
-        fatalError("level: " + path + ": " + textProblem);
-    scene = importer.ReadFile(path, levelImportFlags);
-    if (!scene || !scene->mRootNode) {
-        std::cout << "Error when loading models, maybe the file " << path << " does not exist or is unreadable."
-                  << std::endl;
-        fatalError(importer.GetErrorString());
-    }
+        fatalError(levelLine(textProblem));
     // Nothing is written until the whole level has been converted and found complete.
-    levelPath = path;
-    const std::string problem = convertScene(requiredMeshes);
+    const std::string problem = importInChild(file.bytes, requiredMeshes);
     if (!problem.empty())
         fatalError(problem);
     if (writeCache)
         writeMeshCache();
     std::cout << "------" << meshCount << " MESHES LOADED------" << std::endl;
+}
+
+std::string MeshStorage::importLevel(const std::string& text, const std::vector<std::string>& requiredMeshes)
+{
+    scene = importer.ReadFileFromMemory(text.data(), text.size(), levelImportFlags, "dae");
+    if (!scene || !scene->mRootNode) {
+        std::cout << "Error when loading models, maybe the file " << levelPath << " does not exist or is unreadable."
+                  << std::endl;
+        return importer.GetErrorString();
+    }
+    return convertScene(requiredMeshes);
+}
+
+std::string MeshStorage::importInChild(const std::string& text, const std::vector<std::string>& requiredMeshes)
+{
+    int channel[2] = {-1, -1};
+    if (pipe2(channel, O_CLOEXEC) != 0)
+        return levelLine(std::string("no pipe for the import: ") + std::strerror(errno));
+    // Lines printed so far must not be printed again by the child.
+    std::cout.flush();
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child < 0) {
+        const std::string cause = std::strerror(errno);
+        close(channel[0]);
+        close(channel[1]);
+        return levelLine("no process for the import: " + cause);
+    }
+    if (child == 0) {
+        // The child: imports and converts, prints the import's lines, hands the meshes over and
+        // ends without running anything of the game's (no exit handlers, no window, no sound). A
+        // crash leaves no core file behind.
+        close(channel[0]);
+        const struct rlimit noCore = {0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        const std::string problem = importLevel(text, requiredMeshes);
+        const std::string message = problem.empty() ? importedMeshesMessage(meshes, meshCount) : importFailedMessage(problem);
+        std::cout.flush();
+        const bool sent = writeAll(channel[1], message).empty();
+        _exit(sent ? 0 : 1);
+    }
+    close(channel[1]);
+    const std::string received = readAll(channel[0]);
+    close(channel[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return levelLine("the import library crashed on it (" + childEnd(status) + ")");
+    const std::string problem = readImportedMeshes(received, meshes, meshCount);
+    if (!problem.empty() && !received.empty() && received[0] == importFailedTag)
+        return problem;
+    if (!problem.empty())
+        return levelLine("the import handed over " + problem);
+    return {};
 }
 
 std::string MeshStorage::convertScene(const std::vector<std::string>& requiredMeshes)
@@ -519,13 +678,11 @@ void MeshStorage::readProtoBinary(const std::string& path)
 {
     std::cout << path << std::endl;
     // Only a regular file is read: a FIFO in its place would block and a device never end.
-    struct stat status {};
-    std::ifstream file;
-    if (stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode))
-        file.open(path, std::ios::binary);
+    const InputFile file = readInputFile(path, maxCacheFileBytes);
     MeshInfo meshInfo;
-    std::string problem = "cannot be opened";
-    if (!file.is_open() || !readMeshCache(file, meshInfo, problem)) {
+    std::string problem = file.status == InputFileStatus::tooLarge ? file.problem() : "cannot be opened";
+    std::istringstream bytes(file.bytes);
+    if (file.status != InputFileStatus::read || !readMeshCache(bytes, meshInfo, problem)) {
         std::cout << "mesh cache: " << path << ": " << problem << std::endl;
         fatalError("Error reading the proto binary!");
     }

@@ -34,11 +34,23 @@ public:
     // A copy of the mesh stored under the name, sharing its arrays; a missing name ends the game.
     MeshInfo getMesh(const std::string& name) const;
 
-    // the import path: loadMeshes -> convertScene -> processNode -> processMesh, then writeMeshCache
+    // the import path: loadMeshes -> importInChild -> importLevel -> convertScene -> processNode
+    // -> processMesh, then writeMeshCache
     // Imports a COLLADA file, converting every mesh of every node, and only when the whole level
     // converted (holding every mesh named in requiredMeshes) replaces the cache files of its meshes
-    // at once. Any problem ends the game with the old cache untouched.
+    // at once. The file is read only when it is a regular file of at most 64 MB; the import runs in
+    // a child process, so that even a crash inside the import library ends in one line naming the
+    // file. Any problem ends the game with the old cache untouched.
     void loadMeshes(const std::string& path, const std::vector<std::string>& requiredMeshes = {});
+    // Runs importLevel in a child process, which prints the import's lines and hands the meshes back
+    // through a pipe as cache messages; they are read with the cache's own checks into `meshes`
+    // and meshCount. Empty when the level is usable; otherwise the one line that stops the import,
+    // also when the child died (by a signal or a bad exit status).
+    std::string importInChild(const std::string& text, const std::vector<std::string>& requiredMeshes);
+    // Imports the level from its text in this process (the import library never sees a path) and
+    // converts it with convertScene. Empty, or the line that stops the import; a text the library
+    // refuses first prints the fixed "Error when loading models" line and gives the library's words.
+    std::string importLevel(const std::string& text, const std::vector<std::string>& requiredMeshes);
     // Converts the imported `scene` into `meshes` (counting meshCount), writing nothing. Empty when
     // the level is usable; otherwise the one line that says what is wrong with it.
     std::string convertScene(const std::vector<std::string>& requiredMeshes);
@@ -60,7 +72,7 @@ public:
     std::string meshFolder = dataFolder() + "Meshfiles/"; // "Quorvel/Meshfiles/" unless the data lives elsewhere
     int meshCount = 0;                                  // meshes converted or read so far
     bool writeCache = true;     // the import writes the cache; off when the cache folder is not writable
-    const aiScene* scene = nullptr;                     // the imported level; owned by importer
+    const aiScene* scene = nullptr;                     // the level imported in this process (importLevel); owned by importer
     Assimp::Importer importer;                          // keeps scene alive as long as the storage
 
 private:
@@ -92,17 +104,24 @@ constexpr std::size_t maxLevelNesting = 256;
 // The deepest nesting of XML elements in the text (comments, CDATA, processing instructions and
 // declarations skipped; a self-closing element counts as nothing). Linear, recursion-free.
 std::size_t xmlNestingDepth(const char* data, std::size_t size);
-// The same for a file; 0 when it is not a regular file that can be read.
-std::size_t xmlNestingDepthOfFile(const std::string& path);
 
 // Empty when every COLLADA index list (<p>, <vcount>, <h>) holds only digits and white space;
 // otherwise the first stray character, in a few words. The import library loops on one, without end.
 std::string indexListProblem(const char* data, std::size_t size);
 
 // What the game checks of the level file's text before the import library parses it: the nesting
-// (at most maxLevelNesting) and the index lists. Empty when both hold, or the file cannot be read
-// (the library then reports that in its own words).
-std::string levelTextProblem(const std::string& path);
+// (at most maxLevelNesting) and the index lists. Empty when both hold.
+std::string levelTextProblem(const char* data, std::size_t size);
+
+// The import's child process hands its result to the game as one message: the meshes stored and
+// the number converted, each mesh in the cache's own serialisation...
+std::string importedMeshesMessage(const std::map<std::string, MeshInfo>& meshes, int meshCount);
+// ...or the one line that stops the import.
+std::string importFailedMessage(const std::string& line);
+// Reads such a message: every mesh is checked as a cache file is before any is allocated. Empty,
+// with the meshes and the count given; otherwise the line of a failed import, or what is wrong
+// with the message in a few words ("a mesh cut short"), with nothing allocated or given.
+std::string readImportedMeshes(const std::string& bytes, std::map<std::string, MeshInfo>& outMeshes, int& outMeshCount);
 
 // Fills outInterpolatedNormals (3 floats per vertex) with the normalised sum of the normals of all
 // vertices whose positions compare equal as floats (so 0 and -0 are the same coordinate, while a

@@ -8,9 +8,13 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -332,6 +336,96 @@ TEST(MeshStorage, MissingLevelFileStopsTheGame)
     EXPECT_FATAL(storage->loadMeshes(levelPath),
                  "------LOADING MESHES------\nError when loading models, maybe the file Quorvel/Meshfiles/level\\.dae "
                  "does not exist or is unreadable\\.\n");
+}
+
+// The import library crashed inside the game on a misspelt count attribute (the player saw only
+// "Segmentation fault"); it runs in a child process now, and its crash is one line naming the
+// level, exit 255, the cache as it was. A FIFO in the level's place is refused before anything
+// opens it for reading.
+TEST(MeshStorage, ImportLibraryCrashIsOneLineNamingTheLevel)
+{
+    struct Row {
+        const char* label;
+        std::function<void()> make;
+        std::string line; // regular expression
+    };
+    const std::string level = "level: Quorvel/Meshfiles/level\\.dae: ";
+    const std::vector<Row> rows = {
+        {"a misspelt count attribute",
+         [] {
+             std::string text = makeCollada({triangle("tri")}, {{"Good", {}, {"tri"}, {}}});
+             const std::string count = "<float_array id=\"tri-positions-array\" count=";
+             text.replace(text.find(count), count.size(), "<float_array id=\"tri-positions-array\" cuont=");
+             testsupport::writeFile(levelPath, text);
+         },
+         "------LOADING MESHES------\n" + level + "the import library crashed on it \\(signal [0-9]+"},
+        {"a FIFO", [] { mkfifo(levelPath.c_str(), 0600); },
+         "------LOADING MESHES------\nError when loading models, maybe the file Quorvel/Meshfiles/level\\.dae does not "
+         "exist or is unreadable\\.\n" + level + "not a regular file\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        ScratchFolder folder;
+        row.make();
+        testing::internal::CaptureStdout();
+        MeshStorage::createEmpty()->writeProtoBinary(tinyMesh("Good"));
+        testing::internal::GetCapturedStdout();
+        const auto before = snapshotFolder(folder.path);
+        auto storage = MeshStorage::createEmpty();
+        EXPECT_FATAL(storage->loadMeshes(levelPath), row.line);
+        EXPECT_EQ(snapshotFolder(folder.path), before);
+    }
+}
+
+// The import's child process hands the meshes over as cache messages, read with the cache's own
+// checks: what arrives is the meshes the child stored, bit for bit, and anything else is refused
+// with nothing allocated and nothing given.
+TEST(MeshStorage, ImportedMeshesArriveAsTheChildStoredThem)
+{
+    std::map<std::string, MeshInfo> sent = {{"Good", tinyMesh("Good")}, {"Other", tinyMesh("Other")}};
+    sent.at("Other").modelMatrix[3][0] = 7.5f;
+    std::map<std::string, MeshInfo> received;
+    int count = 0;
+    ASSERT_EQ(readImportedMeshes(importedMeshesMessage(sent, 3), received, count), "");
+    EXPECT_EQ(count, 3);
+    ASSERT_EQ(received.size(), 2u);
+    for (const auto& [name, mesh] : sent) {
+        SCOPED_TRACE(name);
+        const MeshInfo& got = received.at(name);
+        EXPECT_EQ(got.name, name);
+        EXPECT_EQ(got.vertexCount, mesh.vertexCount);
+        EXPECT_EQ(got.indexCount, mesh.indexCount);
+        EXPECT_EQ(std::memcmp(got.positions, mesh.positions, 9 * sizeof(float)), 0);
+        EXPECT_EQ(std::memcmp(got.uvs, mesh.uvs, 6 * sizeof(float)), 0);
+        EXPECT_EQ(std::memcmp(got.indices, mesh.indices, 3 * sizeof(std::uint32_t)), 0);
+        EXPECT_EQ(got.modelMatrix, mesh.modelMatrix);
+    }
+
+    MeshInfo badIndex = tinyMesh("Bad");
+    badIndex.indices[2] = 7;
+    const std::string whole = importedMeshesMessage(sent, 2);
+    const struct {
+        const char* label;
+        std::string bytes;
+        std::string problem;
+    } rows[] = {
+        {"a failed import", importFailedMessage("level: x.dae: no mesh Wall, which the game needs"),
+         "level: x.dae: no mesh Wall, which the game needs"},
+        {"nothing", "", "nothing"},
+        {"another tag", "X" + whole.substr(1), "not the import's meshes"},
+        {"no count", "M1234", "not the import's meshes"},
+        {"cut short", whole.substr(0, whole.size() - 1), "a mesh cut short"},
+        {"a mesh with an index beyond its vertices", importedMeshesMessage({{"Bad", badIndex}}, 1),
+         "a mesh the game cannot read: index 2 is 7, expected below the vertex count 3"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        std::map<std::string, MeshInfo> untouched;
+        int untouchedCount = -1;
+        EXPECT_EQ(readImportedMeshes(row.bytes, untouched, untouchedCount), row.problem);
+        EXPECT_TRUE(untouched.empty());
+        EXPECT_EQ(untouchedCount, -1);
+    }
 }
 
 // The cache path reads exactly the fourteen files of the level, in their order, keys each mesh by
