@@ -2,14 +2,19 @@
 #include "SoundFile.h"
 
 #include "Fatal.h"
+#include "InputFile.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <iostream>
 
 namespace {
+
+// The game's sounds are a few hundred kilobytes each; this is minutes of CD-quality stereo.
+constexpr std::uint64_t maxSoundFileBytes = std::uint64_t(32) << 20;
 
 // Listener and every source sit at the origin and stand still: each sound is heard at full gain,
 // with no direction or distance effect.
@@ -145,7 +150,16 @@ std::size_t wholeFrameBytes(const WavHeader& header, std::size_t sampleBytes)
 SoundFile::SoundFile(const std::string& filename, bool loop, ALCdevice* device, ALCcontext* context)
     : filename(filename), device(device), context(context)
 {
-    file = std::fopen(filename.c_str(), "rb");
+    // Only a regular file is read: a FIFO in its place would block start-up, a device never end.
+    InputFile checked;
+    const int fd = openInputFile(filename, maxSoundFileBytes, checked);
+    if (checked.status == InputFileStatus::notRegular || checked.status == InputFileStatus::tooLarge)
+        std::cout << "sound: " << filename << ": " << checked.problem() << std::endl;
+    if (fd >= 0) {
+        file = fdopen(fd, "rb");
+        if (!file)
+            close(fd);
+    }
     if (!file)
         fail("Couldn't load sound file " + filename);
 
