@@ -224,6 +224,31 @@ def make_cache_physics():
                                       ["Laserbeam1.txt", "Laser1.txt", "Platform.txt"]])
 
 
+# --- the level import's meshes from its child process, controller mapping lines -----------------
+def make_imported_meshes():
+    folder = target_dir("imported_meshes")
+    names = ["Blue.txt", "Laserbeam1.txt", "Platform.txt"]
+    message = b"M" + struct.pack("<Q", len(names) + 1)
+    for name in names:
+        with open(os.path.join(ROOT, "Quorvel", "Meshfiles", "protoBinaries", name), "rb") as cache:
+            mesh = cache.read()
+        message += struct.pack("<Q", len(mesh)) + mesh
+    write(folder, "three-meshes", message)
+    write(folder, "no-meshes", b"M" + struct.pack("<Q", 0))
+    write(folder, "failed", b"Elevel: Quorvel/Meshfiles/level.dae: no mesh Wall, which the game needs")
+
+
+def make_mapping_line():
+    folder = target_dir("mapping_line")
+    controls = b"a:b0,b:b1,x:b2,y:b3,start:b7,leftx:a0,lefty:a1,dpup:h0.1,dpright:h0.2,dpdown:h0.4,dpleft:h0.8,"
+    lines = [b"030000005e0400008e02000010010000,Test Pad," + controls + b"platform:Linux,",
+             b"030000005e0400008e02000000000000,Windows Pad," + controls + b"platform:Windows,",
+             b"030000005e0400008e02000001000000,Any Pad," + controls,
+             b"# a comment", b"this is not a mapping"]
+    for number, line in enumerate(lines):
+        write(folder, "line%d" % number, line)
+
+
 # --- replays -------------------------------------------------------------------------------------
 def varint(value):
     out = b""
@@ -283,4 +308,6 @@ if __name__ == "__main__":
     make_cache_name()
     make_level_import()
     make_cache_physics()
+    make_imported_meshes()
+    make_mapping_line()
     make_replay()
