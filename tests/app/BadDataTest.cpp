@@ -2,6 +2,7 @@
 // that names the file and what is wrong (exit 255), or in the game's own fallback; never in a
 // signal, a hang, a GL error on every frame, or a changed cache file.
 #include "MeshInfoProto.pb.h"
+#include "PngFiles.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@ struct Row {
     int exitCode;
     std::vector<std::string> lines;                      // each the start of an output line, in this order
     std::string runPrefix = "";                          // shell words before the game, such as a ulimit
+    std::string absent = "";                             // a text the output must not hold, when not empty
 };
 
 // Every regular file of the data folder's mesh cache, to prove that a failure changed nothing.
@@ -66,6 +68,9 @@ void runRows(const std::vector<Row>& rows)
             row.runPrefix + "timeout 120 " + testsupport::gameBinary() + " --frames 2", dir);
         EXPECT_EQ(run.exitCode, row.exitCode) << run.output;
         expectLinesInOrder(run.output, row.lines);
+        if (!row.absent.empty()) {
+            EXPECT_EQ(run.output.find(row.absent), std::string::npos) << run.output;
+        }
         EXPECT_EQ(run.output.find("An OpenGl Error has occured!"), std::string::npos) << run.output;
         // Nothing the player did not ask for changes: the cache is as it was, byte for byte.
         EXPECT_EQ(snapshotCache(dir), cacheBefore);
@@ -73,19 +78,6 @@ void runRows(const std::vector<Row>& rows)
         EXPECT_FALSE(fs::exists(dir + "/Quorvel/Escape.txt"));
         fs::remove_all(dir);
     }
-}
-
-std::string bigEndian32(std::uint32_t value)
-{
-    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
-            static_cast<char>(value)};
-}
-
-// A PNG signature and header claiming an RGB image of this size; the pixels never come.
-std::string pngHeaderOnly(std::uint32_t width, std::uint32_t height)
-{
-    return std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16) + bigEndian32(width) + bigEndian32(height) +
-           std::string("\x08\x02\0\0\0\0\0\0\0", 9);
 }
 
 // A JPEG start and baseline frame header claiming a 3-component image of this size, then its end.
@@ -118,6 +110,25 @@ void editLevel(const std::string& dir, const std::function<void(std::string&)>& 
 void replaceAll(std::string& text, const std::string& from, const std::string& to)
 {
     text = std::regex_replace(text, std::regex(from), to);
+}
+
+// Puts something that is not a regular file in the data file's place.
+std::function<void(const std::string& dir)> replaceWith(const std::string& file, const std::function<void(const std::string& path)>& make)
+{
+    return [file, make](const std::string& dir) {
+        fs::remove(dir + "/" + file);
+        make(dir + "/" + file);
+    };
+}
+
+void makeFifo(const std::string& path)
+{
+    mkfifo(path.c_str(), 0600);
+}
+
+std::function<void(const std::string& path)> linkTo(const std::string& target)
+{
+    return [target](const std::string& path) { fs::create_symlink(target, path); };
 }
 
 } // namespace
@@ -161,6 +172,34 @@ TEST(BadData, SettingsFile)
              fs::remove(dir + "/Quorvel/config.txt");
              fs::create_symlink("/dev/zero", dir + "/Quorvel/config.txt");
          }, 0, {cannotOpen, "Bye, see you around!"}},
+        // Read with the carriage returns, botLevel=hard and seats=cccc were refused.
+        {"Windows line ends", "width=640\r\nheight=360\r\nloadBinaries=true\r\nseats=cccc\r\nbotLevel=hard\r\n", nothing,
+         0, {"Seats: cccc", "Bot Level: hard", "------FINISHED INITIALIZATION------", "Bye, see you around!"}, "",
+         settings},
+        // atoi's 0 muted the game without a word.
+        {"an empty volume", defaultSettings + "volume=\n", nothing, 0,
+         {settings + "volume=: expected a whole number from 0 to 100; playing at 100", "Bye, see you around!"}},
+        {"a volume in hexadecimal", defaultSettings + "volume=0x10\n", nothing, 0,
+         {settings + "volume=0x10: expected a whole number from 0 to 100; playing at 100", "Bye, see you around!"}},
+        // The value was taken for a width line: width=0, and the game refused to start.
+        {"seats named like a setting", defaultSettings + "seats=width\n", nothing, 0,
+         {"Seats: width", settings + "seats=width: ", "Bye, see you around!"}},
+    };
+    runRows(rows);
+}
+
+// The controller mappings are read like the settings: a FIFO hung the start-up, a link to
+// /dev/urandom printed "line ignored" forever and one to /dev/zero grew past 5 GB.
+TEST(BadData, ControllerMappingsFile)
+{
+    const std::string file = "Quorvel/gamecontrollerdb.txt";
+    const std::string notRegular = "controller mappings: " + file + ": not a regular file; no mappings loaded";
+    const std::vector<Row> rows = {
+        {"a FIFO", defaultSettings, replaceWith(file, makeFifo), 0, {notRegular, "Bye, see you around!"}},
+        {"an endless device", defaultSettings, replaceWith(file, linkTo("/dev/urandom")), 0,
+         {notRegular, "Bye, see you around!"}},
+        {"a device of zeros", defaultSettings, replaceWith(file, linkTo("/dev/zero")), 0,
+         {notRegular, "Bye, see you around!"}},
     };
     runRows(rows);
 }
@@ -174,7 +213,7 @@ TEST(BadData, TextureFiles)
         return [name, contents](const std::string& dir) { testsupport::writeFile(dir + "/Quorvel/Texturefiles/" + name, contents); };
     };
     const std::vector<Row> rows = {
-        {"PNG claiming 65536 x 21846", defaultSettings, replace("fire1.png", pngHeaderOnly(65536, 21846)), 0,
+        {"PNG claiming 65536 x 21846", defaultSettings, replace("fire1.png", testsupport::pngHeaderOnly(65536, 21846)), 0,
          {"texture: Quorvel/Texturefiles/fire1.png: 65536 x 21846 pixels, expected at most ", "Bye, see you around!"}},
         {"JPEG claiming 60000 x 60000", defaultSettings, replace("concrete.jpg", jpegHeaderOnly(60000, 60000)), 0,
          {"texture: Quorvel/Texturefiles/concrete.jpg: 60000 x 60000 pixels, expected at most ", "Bye, see you around!"}},
@@ -193,6 +232,20 @@ TEST(BadData, TextureFiles)
              testsupport::writeFile(path, whole.substr(0, whole.size() / 2));
          },
          0, {"Bye, see you around!"}},
+        // A small file took a gigabyte decoded: 16 bits a channel at the largest side the game draws.
+        {"16-bit PNG of 8192 x 8192", defaultSettings, replace("fire1.png", testsupport::pngHeaderOnly(8192, 8192, 16, 6)), 0,
+         {"texture: Quorvel/Texturefiles/fire1.png: 8192 x 8192 pixels take 512 MB decoded, more than the ",
+          "Bye, see you around!"}},
+        // Each fits on its own; together they pass the budget for all textures, so the second is refused.
+        {"two textures of 4096 x 4096", defaultSettings,
+         [replace](const std::string& dir) {
+             replace("concrete.jpg", testsupport::blackPng(4096, 4096))(dir);
+             replace("cow.jpg", testsupport::blackPng(4096, 4096))(dir);
+         },
+         0,
+         {"texture: Quorvel/Texturefiles/cow.jpg: 4096 x 4096 pixels take 64 MB decoded, more than the ",
+          "Bye, see you around!"},
+         "", "texture: Quorvel/Texturefiles/concrete.jpg"},
     };
     runRows(rows);
 }
@@ -207,6 +260,27 @@ TEST(BadData, ShaderFiles)
              fs::create_directory(dir + "/Quorvel/Shaderfiles/depthmap.vert");
          },
          255, {"Failed to open shader: depthmap.vert"}},
+        {"a FIFO", defaultSettings, replaceWith("Quorvel/Shaderfiles/depthmap.vert", makeFifo), 255,
+         {"Failed to open shader: depthmap.vert"}},
+        // The log alone did not say which program failed.
+        {"compiles but does not link", defaultSettings,
+         [](const std::string& dir) {
+             testsupport::writeFile(dir + "/Quorvel/Shaderfiles/depthmap.frag",
+                                    "#version 330 core\nvoid missingDepth();\nvoid main() { missingDepth(); }\n");
+         },
+         255,
+         {"shader: Quorvel/Shaderfiles/depthmap.vert and Quorvel/Shaderfiles/depthmap.frag do not link into a program",
+          "Failed to link shader program"}},
+        {"the cel shading does not link", defaultSettings,
+         [](const std::string& dir) {
+             testsupport::writeFile(dir + "/Quorvel/Shaderfiles/celShadingWithContours.frag",
+                                    "#version 330 core\nvec4 missingShade();\nout vec4 fragColor;\n"
+                                    "void main() { fragColor = missingShade(); }\n");
+         },
+         255,
+         {"shader: Quorvel/Shaderfiles/celShadingWithContours.vert and Quorvel/Shaderfiles/celShadingWithContours.frag "
+          "do not link into a program",
+          "Failed to link shader program"}},
     };
     runRows(rows);
 }
@@ -278,6 +352,16 @@ TEST(BadData, LevelFile)
         // Every file write beyond 8 KB fails, as on a full disk, once the small files are written.
         {"a full disk", importSettings, [](const std::string&) {}, 255,
          {"Error serializing the proto binary output!", "mesh cache: " + cacheFolder}, "trap '' XFSZ; ulimit -f 16; "},
+        // The import library opened it and waited for a writer, after "------LOADING MESHES------".
+        {"a FIFO", importSettings, replaceWith("Quorvel/Meshfiles/level.dae", makeFifo), 255,
+         {"------LOADING MESHES------", "Error when loading models, maybe the file Quorvel/Meshfiles/level.dae",
+          level + "not a regular file"}},
+        // The import library crashed on it: the player saw only "Segmentation fault".
+        {"a misspelt count attribute", importSettings,
+         [](const std::string& dir) {
+             editLevel(dir, [](std::string& t) { replaceAll(t, "<float_array id=\"Ground-positions-array\" count=", "<float_array id=\"Ground-positions-array\" cuont="); });
+         },
+         255, {"------LOADING MESHES------", level + "the import library crashed on it ("}},
     };
     runRows(rows);
 }
@@ -302,6 +386,9 @@ TEST(BadData, SoundFiles)
          {"sound: " + boing + ": expected \"RIFF\" at byte 0", "Error in SoundFile: No RIFF"}},
         {"a LIST chunk before the data", defaultSettings, edit(36, "LIST"), 255,
          {"sound: " + boing + ": expected \"data\" at byte 36, right after a 16-byte fmt chunk", "Error in SoundFile: not data"}},
+        // The sound reader waited for a writer before the window opened.
+        {"a FIFO", defaultSettings, replaceWith(boing, makeFifo), 255,
+         {"sound: " + boing + ": not a regular file", "Error in SoundFile: Couldn't load sound file " + boing}},
     };
     runRows(rows);
 }
