@@ -44,6 +44,13 @@ int openChecked(const std::string& path, std::uint64_t maxBytes, Oversize oversi
 {
     outFile = InputFile{};
     outFile.limit = maxBytes;
+    // A device is not even opened when the path already shows one: opening some has effects of
+    // its own. The path may change before the open; the descriptor is checked again below.
+    struct stat status {};
+    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        outFile.status = InputFileStatus::notRegular;
+        return -1;
+    }
     int fd = -1;
     do {
         fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
