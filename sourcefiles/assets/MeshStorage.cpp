@@ -316,8 +316,9 @@ std::string readImportedMeshes(const std::string& bytes, std::map<std::string, M
 {
     if (bytes.empty())
         return "nothing";
+    // A failure is never empty, so that it cannot pass for success.
     if (bytes[0] == importFailedTag)
-        return bytes.substr(1);
+        return bytes.size() > 1 ? bytes.substr(1) : "a failed import without its line";
     std::size_t at = 1;
     std::uint64_t count = 0;
     if (bytes[0] != importedMeshesTag || !takeLength(bytes, at, count) || count > static_cast<std::uint64_t>(INT32_MAX))
@@ -413,7 +414,8 @@ std::string MeshStorage::importLevel(const std::string& text, const std::vector<
     if (!scene || !scene->mRootNode) {
         std::cout << "Error when loading models, maybe the file " << levelPath << " does not exist or is unreadable."
                   << std::endl;
-        return importer.GetErrorString();
+        const std::string words = importer.GetErrorString();
+        return words.empty() ? levelLine("the import library found no scene in it") : words;
     }
     return convertScene(requiredMeshes);
 }

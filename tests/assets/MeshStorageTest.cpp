@@ -412,6 +412,8 @@ TEST(MeshStorage, ImportedMeshesArriveAsTheChildStoredThem)
         {"a failed import", importFailedMessage("level: x.dae: no mesh Wall, which the game needs"),
          "level: x.dae: no mesh Wall, which the game needs"},
         {"nothing", "", "nothing"},
+        // Found by the fuzz target: it passed for an import without meshes.
+        {"a failed import without its line", "E", "a failed import without its line"},
         {"another tag", "X" + whole.substr(1), "not the import's meshes"},
         {"no count", "M1234", "not the import's meshes"},
         {"cut short", whole.substr(0, whole.size() - 1), "a mesh cut short"},
