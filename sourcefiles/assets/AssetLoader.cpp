@@ -62,11 +62,20 @@ bool convertToGlLayout()
     }
 }
 
+// DevIL's own line for a load that failed with the error code.
+void printDevilError(ILenum error)
+{
+    const char* description = ilGetString(error);
+    std::cout << "After load image - Devil Error: " << static_cast<unsigned>(error) << ", "
+              << (description ? description : "") << std::endl;
+}
+
 // Decodes an image with DevIL, which the caller shuts down after the upload. The file's own header
 // is checked first: an image that is not a PNG or JPEG, whose size the context cannot take or that
-// does not fit in what is left of the textures' budget never reaches the decoder. Any failure gets a line naming the file; a file DevIL cannot load also
-// gets DevIL's error line, and a missing pixel pointer "ERROR: Could not load texture"; either way
-// the caller goes on with what DevIL then reports (its checker pattern).
+// does not fit in what is left of the textures' budget never reaches the decoder. Any failure gets
+// a line naming the file; a file DevIL cannot load (or that cannot be opened) also gets DevIL's
+// error line, and a missing pixel pointer "ERROR: Could not load texture"; either way the caller
+// goes on with what DevIL then reports (its checker pattern).
 DecodedImage decodeImage(const std::string& path)
 {
     ilInit();
@@ -81,27 +90,24 @@ DecodedImage decodeImage(const std::string& path)
     const InputFile file = readInputFile(path, maxImageFileBytes);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.bytes.data());
     ImageHeader header;
-    std::string problem;
+    const std::string problem = [&] {
+        std::string found = file.problem();
+        if (found.empty() && readImageHeader(bytes, file.bytes.size(), header, found))
+            found = imageSizeProblem(header, maxTextureSize);
+        return found.empty() ? textureBudgetProblem(header, texturesDecodedBytes) : found;
+    }();
     if (file.status == InputFileStatus::missing || file.status == InputFileStatus::unreadable) {
         // In the words the image library has for a file it cannot open, as before it was asked.
         std::cout << "texture: " << path << ": cannot be opened" << std::endl;
-        const char* description = ilGetString(IL_COULD_NOT_OPEN_FILE);
-        std::cout << "After load image - Devil Error: " << static_cast<unsigned>(IL_COULD_NOT_OPEN_FILE) << ", "
-                  << (description ? description : "") << std::endl;
+        printDevilError(IL_COULD_NOT_OPEN_FILE);
         ilDeleteImages(1, &imageID);
-    } else if (file.status != InputFileStatus::read ||
-               !readImageHeader(bytes, file.bytes.size(), header, problem) ||
-               !(problem = imageSizeProblem(header, maxTextureSize)).empty() ||
-               !(problem = textureBudgetProblem(header, texturesDecodedBytes)).empty()) {
-        std::cout << "texture: " << path << ": " << (problem.empty() ? file.problem() : problem) << std::endl;
+    } else if (!problem.empty()) {
+        std::cout << "texture: " << path << ": " << problem << std::endl;
         ilDeleteImages(1, &imageID);
     } else if (ilLoadL(header.kind == ImageKind::Png ? IL_PNG : IL_JPG, bytes, static_cast<ILuint>(file.bytes.size())) !=
                IL_TRUE) {
-        const ILenum error = ilGetError();
-        const char* description = ilGetString(error);
         std::cout << "texture: " << path << ": cannot be decoded" << std::endl;
-        std::cout << "After load image - Devil Error: " << static_cast<unsigned>(error) << ", "
-                  << (description ? description : "") << std::endl;
+        printDevilError(ilGetError());
         ilDeleteImages(1, &imageID);
     } else if (!convertToGlLayout()) {
         std::cout << "texture: " << path << ": pixel format " << ilGetInteger(IL_IMAGE_FORMAT)
