@@ -42,8 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::uint64_t used : {std::uint64_t(0), textureBudgetBytes / 3, textureBudgetBytes, UINT64_MAX}) {
         const std::string budgetProblem = textureBudgetProblem(header, used);
         FUZZ_CHECK(budgetProblem.find('\n') == std::string::npos);
+        const std::uint64_t left = used < textureBudgetBytes ? textureBudgetBytes - used : 0;
         if (budgetProblem.empty())
-            FUZZ_CHECK(used <= textureBudgetBytes && decodedImageBytes(header) <= textureBudgetBytes - used);
+            FUZZ_CHECK(decodedImageBytes(header) <= left);
     }
     for (const std::int64_t largest : largestTextures) {
         const std::string sizeProblem = imageSizeProblem(header, largest);
