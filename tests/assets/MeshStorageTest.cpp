@@ -358,7 +358,8 @@ TEST(MeshStorage, ImportLibraryCrashIsOneLineNamingTheLevel)
              text.replace(text.find(count), count.size(), "<float_array id=\"tri-positions-array\" cuont=");
              testsupport::writeFile(levelPath, text);
          },
-         "------LOADING MESHES------\n" + level + "the import library crashed on it \\(signal [0-9]+"},
+         // A signal, or the exit status the sanitizers end a crashed process with.
+         "------LOADING MESHES------\n(.*\n)*" + level + "the import library crashed on it \\((signal|exit status) [0-9]+"},
         {"a FIFO", [] { mkfifo(levelPath.c_str(), 0600); },
          "------LOADING MESHES------\nError when loading models, maybe the file Quorvel/Meshfiles/level\\.dae does not "
          "exist or is unreadable\\.\n" + level + "not a regular file\n"},
