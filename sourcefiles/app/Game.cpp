@@ -520,6 +520,7 @@ int runGame(const Options& options)
     }
 
     glfwTerminate();
+    GlobalSoundManager::getInstance()->close();
     if (screenshotTaken)
         std::cout << "Screenshot saved to " << options.screenshot << std::endl;
     int status = 0;

@@ -344,6 +344,28 @@ TEST(GameBinary, DemoPlaysRoundsByItself)
     fs::remove_all(dir);
 }
 
+// A normal end closes the sound device and its context: OpenAL Soft used to print
+// "AL lib: (EE) alc_cleanup: 1 device not closed" after every "Bye", an error line at every quit.
+// A plain run, a recorded match and its replay all end through the same shut-down.
+TEST(GameBinary, NormalEndLeavesNoSoundDeviceOpen)
+{
+    const std::string dir = testsupport::useScratchDataFolder();
+    testsupport::useRepositoryDataFolder();
+    testsupport::writeFile(dir + "/Quorvel/config.txt", "width=320\nheight=200\nloadBinaries=true\n");
+    const std::string recording = dir + "/short.replay";
+    for (const std::string& arguments : {std::string("--frames 5"), "--frames 20 --seats cccc --record " + recording,
+                                         "--replay " + recording}) {
+        SCOPED_TRACE(arguments);
+        const testsupport::RunResult run = testsupport::runCommand(
+            "ALSOFT_DRIVERS=null " + testsupport::gameBinary() + " " + arguments, dir);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find("Bye, see you around!\n"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("alc_cleanup"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("AL lib: (EE)"), std::string::npos) << run.output;
+    }
+    fs::remove_all(dir);
+}
+
 // Without a display the window library cannot start; the game must say so and end with 255
 // instead of waiting for a key that a script can never press.
 TEST(GameBinary, FatalStartWithoutDisplayExits255WithoutWaiting)
