@@ -30,7 +30,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <iomanip>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -180,33 +179,13 @@ void takePendingSize()
     pendingHeight = 0;
 }
 
-std::string screenshotName(std::time_t now, const char* picturesFolder)
-{
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::ostringstream name;
-    if (picturesFolder && *picturesFolder) {
-        name << picturesFolder;
-        if (name.str().back() != '/')
-            name << '/';
-    }
-    name << "quorvel-" << std::put_time(&local, "%Y-%m-%d-%H%M%S") << ".png";
-    return name.str();
-}
-
 void saveRequestedScreenshot()
 {
     GameState* state = GameState::getInstance();
     if (!state->screenshotRequested)
         return;
     state->screenshotRequested = false;
-    std::string path = screenshotName(std::time(nullptr), std::getenv("XDG_PICTURES_DIR"));
-    // Two in the same second keep both pictures.
-    const std::string stem = path.substr(0, path.size() - 4);
-    for (int copy = 2; std::filesystem::exists(path); ++copy)
-        path = stem + "-" + std::to_string(copy) + ".png";
-    if (saveScreenshot(path, state->width, state->height))
-        std::cout << "Screenshot saved to " << path << std::endl;
+    savePicturesScreenshot(state->width, state->height, std::time(nullptr));
 }
 
 // Without a graphics card the picture is drawn by Mesa's software renderer, by default in one

@@ -93,10 +93,11 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    // Starts the game and gives its window the keyboard.
-    void start()
+    // Starts the game and gives its window the keyboard; F12 saves into picturesFolder.
+    void start(const std::string& picturesFolder = "")
     {
-        game = std::make_unique<testsupport::BackgroundGame>(dir, "XDG_PICTURES_DIR='" + pictures + "'");
+        game = std::make_unique<testsupport::BackgroundGame>(
+            dir, "XDG_PICTURES_DIR='" + (picturesFolder.empty() ? pictures : picturesFolder) + "'");
         at = game->waitForLine("------FINISHED INITIALIZATION------", 0, 120.0);
         ASSERT_NE(at, std::string::npos) << game->output();
         windowId = game->windowId();
@@ -255,6 +256,28 @@ TEST_F(Desktop, HelpOverlayMuteAndEscape)
     ASSERT_NO_FATAL_FAILURE(press("Escape", ""));
     settle();
     EXPECT_FALSE(game->exited()) << game->output();
+    quit();
+}
+
+// F12 into a pictures folder that cannot be checked (a loop of links) says so in one line and the
+// game goes on: it used to end with an uncaught exception, and the match with it.
+TEST_F(Desktop, ScreenshotFailureIsOneLineAndPlayGoesOn)
+{
+    fs::create_symlink(dir + "/loop-b", dir + "/loop-a");
+    fs::create_symlink(dir + "/loop-a", dir + "/loop-b");
+    ASSERT_NO_FATAL_FAILURE(start(dir + "/loop-a"));
+    ASSERT_NO_FATAL_FAILURE(press("F12", ""));
+    const std::string line = "screenshot: " + dir + "/loop-a/quorvel-";
+    for (int wait = 0; wait < 200 && game->output().find(line, at) == std::string::npos; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::string output = game->output();
+    const std::size_t found = output.find(line, at);
+    ASSERT_NE(found, std::string::npos) << output;
+    EXPECT_NE(output.find(": cannot be checked: ", found), std::string::npos) << output;
+    EXPECT_EQ(output.find("Screenshot saved to", at), std::string::npos) << output;
+    at = output.find('\n', found);
+    EXPECT_FALSE(game->exited()) << output;
+    ASSERT_NO_FATAL_FAILURE(press("p", "Game is paused"));
     quit();
 }
 
