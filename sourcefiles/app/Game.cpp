@@ -41,6 +41,9 @@
 #ifndef QUORVEL_SOURCE_DATA
 #define QUORVEL_SOURCE_DATA ""
 #endif
+#ifndef QUORVEL_BUILD_DIR
+#define QUORVEL_BUILD_DIR ""
+#endif
 
 namespace {
 
@@ -111,7 +114,7 @@ void locateDataFolder()
     const char* environment = std::getenv("QUORVEL_DATA");
     std::error_code error;
     const std::string executable = std::filesystem::read_symlink("/proc/self/exe", error).string();
-    const std::vector<std::string> candidates = dataFolderCandidates(environment, executable, QUORVEL_SOURCE_DATA);
+    const std::vector<std::string> candidates = dataFolderCandidates(environment, executable, QUORVEL_SOURCE_DATA, QUORVEL_BUILD_DIR);
     const std::string found = findDataFolder(candidates);
     if (found.empty())
         fatalError(dataFolderNotFoundLine(candidates));
