@@ -58,6 +58,10 @@ void expectHealthLinesInTheCorners(const Image& shot)
     };
     constexpr int cornerWidth = 320;
     constexpr int cornerHeight = 60;
+    // The letters grow and shrink with the picture (25 pixels at 1280 x 720), and their pixels
+    // with the square of that.
+    const int size = std::min(shot.width * 25 / 1280, shot.height * 25 / 720);
+    const int least = 200 * size * size / (25 * 25);
     auto countIn = [&](const int colour[3], bool right, bool bottom) {
         return countColour(shot, right ? shot.width - cornerWidth : 0, bottom ? shot.height - cornerHeight : 0,
                            cornerWidth, cornerHeight, colour);
@@ -65,7 +69,7 @@ void expectHealthLinesInTheCorners(const Image& shot)
     for (const auto& line : lines) {
         SCOPED_TRACE(line.player);
         const int own = countIn(line.colour, line.right, line.bottom);
-        EXPECT_GT(own, 200) << "own corner";
+        EXPECT_GT(own, least) << "own corner";
         // Elsewhere at most a little of the colour: the glow of the other lines over the blue sky
         // comes close to Blue's.
         for (const bool right : {false, true}) {
