@@ -307,7 +307,7 @@ void update(double frameTime)
     Gamepads::getInstance()->poll();
     GameLogic::getInstance()->update(frameTime);
     GameState* state = GameState::getInstance();
-    if (state->paused)
+    if (GameLogic::getInstance()->isRoundStanding())
         return;
     fillSteering(frameTime);
     // A replay's steering is what was recorded, whoever filled it then.
