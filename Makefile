@@ -12,7 +12,8 @@ xvfb = xvfb-run -a -f $(abspath $(1))/xauthority -s "-screen 0 1280x720x24 -nore
 SCREENSHOT ?= $(CURDIR)/$(BUILD)/quorvel-screenshot.png
 HEADLESS_FRAMES ?= 300
 FUZZ_RUNS  ?= 200000
-# make install: the game, its data, desktop entry, icon and manual page under DESTDIR/PREFIX.
+# make install: the game (stripped of its debugging information), its data, desktop entry, icon
+# and manual page under DESTDIR/PREFIX.
 PREFIX     ?= /usr/local
 DESTDIR    ?=
 
@@ -46,7 +47,7 @@ replays: build
 	ALSOFT_DRIVERS=null $(call xvfb,$(BUILD)) ./$(BUILD)/tests/replay/record_reference_replays
 
 install: build
-	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
 bench: deps
 	@cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BENCH=ON -DQUORVEL_TESTS=OFF > /dev/null

@@ -30,7 +30,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <iomanip>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -41,6 +40,9 @@
 
 #ifndef QUORVEL_SOURCE_DATA
 #define QUORVEL_SOURCE_DATA ""
+#endif
+#ifndef QUORVEL_BUILD_DIR
+#define QUORVEL_BUILD_DIR ""
 #endif
 
 namespace {
@@ -112,7 +114,7 @@ void locateDataFolder()
     const char* environment = std::getenv("QUORVEL_DATA");
     std::error_code error;
     const std::string executable = std::filesystem::read_symlink("/proc/self/exe", error).string();
-    const std::vector<std::string> candidates = dataFolderCandidates(environment, executable, QUORVEL_SOURCE_DATA);
+    const std::vector<std::string> candidates = dataFolderCandidates(environment, executable, QUORVEL_SOURCE_DATA, QUORVEL_BUILD_DIR);
     const std::string found = findDataFolder(candidates);
     if (found.empty())
         fatalError(dataFolderNotFoundLine(candidates));
@@ -180,33 +182,13 @@ void takePendingSize()
     pendingHeight = 0;
 }
 
-std::string screenshotName(std::time_t now, const char* picturesFolder)
-{
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::ostringstream name;
-    if (picturesFolder && *picturesFolder) {
-        name << picturesFolder;
-        if (name.str().back() != '/')
-            name << '/';
-    }
-    name << "quorvel-" << std::put_time(&local, "%Y-%m-%d-%H%M%S") << ".png";
-    return name.str();
-}
-
 void saveRequestedScreenshot()
 {
     GameState* state = GameState::getInstance();
     if (!state->screenshotRequested)
         return;
     state->screenshotRequested = false;
-    std::string path = screenshotName(std::time(nullptr), std::getenv("XDG_PICTURES_DIR"));
-    // Two in the same second keep both pictures.
-    const std::string stem = path.substr(0, path.size() - 4);
-    for (int copy = 2; std::filesystem::exists(path); ++copy)
-        path = stem + "-" + std::to_string(copy) + ".png";
-    if (saveScreenshot(path, state->width, state->height))
-        std::cout << "Screenshot saved to " << path << std::endl;
+    savePicturesScreenshot(state->width, state->height, std::time(nullptr));
 }
 
 // Without a graphics card the picture is drawn by Mesa's software renderer, by default in one
@@ -325,7 +307,7 @@ void update(double frameTime)
     Gamepads::getInstance()->poll();
     GameLogic::getInstance()->update(frameTime);
     GameState* state = GameState::getInstance();
-    if (state->paused)
+    if (GameLogic::getInstance()->isRoundStanding())
         return;
     fillSteering(frameTime);
     // A replay's steering is what was recorded, whoever filled it then.
@@ -520,6 +502,7 @@ int runGame(const Options& options)
     }
 
     glfwTerminate();
+    GlobalSoundManager::getInstance()->close();
     if (screenshotTaken)
         std::cout << "Screenshot saved to " << options.screenshot << std::endl;
     int status = 0;

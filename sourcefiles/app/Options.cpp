@@ -26,8 +26,12 @@ std::string helpText()
            "  --version            print the version and exit\n"
            "\n"
            "Data: the folder named by QUORVEL_DATA, else Quorvel/ in the working directory, else\n"
-           "../share/quorvel/ beside the executable, else the source tree the game was built from.\n"
-           "Settings: config.txt in the data folder. Keys: F1 in the game.";
+           "../share/quorvel/ beside the executable, else (for the game in its build folder only)\n"
+           "the source tree the game was built from.\n"
+           "Settings: config.txt in the data folder. Keys: F1 in the game.\n"
+           "\n"
+           "Exit status: 0 after a normal end, 2 for a bad option, 3 when a replay did not play as\n"
+           "recorded, 255 for a fatal error such as missing data.";
 }
 
 std::string versionText()

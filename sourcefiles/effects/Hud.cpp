@@ -7,6 +7,7 @@
 #include "Seats.h"
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,6 +40,11 @@ std::string playerLabel(const std::string& name)
         return name + " (cpu)";
     return Gamepads::getInstance()->isSeatSteered(name) ? name + " (pad)" : name;
 }
+
+// The window shape the display's sizes are made for: textSize there, scaled elsewhere.
+constexpr int referenceWidth = 1280;
+constexpr int referenceHeight = 720;
+
 const glm::vec4 white(1.0f);
 
 // A player's line is written in the colour of the player's cube, lightened enough to read.
@@ -58,6 +64,9 @@ glm::vec4 playerColour(const std::string& name)
 // The help overlay's text, a block of left-aligned lines in the monospaced font.
 const std::vector<std::string> helpText = {
     "QUORVEL  -  HELP",
+    "",
+    "The last cube still in wins the round",
+    "Points: out first 0, then 1, 2; win 3",
     "",
     "          forward back left right",
     "Blue      W       S    A    D",
@@ -99,9 +108,18 @@ Hud::Hud()
     placeItems(state->width, state->height);
 }
 
+int Hud::textSizeFor(int width, int height) const
+{
+    // Integer arithmetic: 1280 x 720 gives textSize exactly.
+    const long long byWidth = static_cast<long long>(textSize) * width / referenceWidth;
+    const long long byHeight = static_cast<long long>(textSize) * height / referenceHeight;
+    return static_cast<int>(std::max<long long>(minimumTextSize, std::min(byWidth, byHeight)));
+}
+
 void Hud::placeItems(int w, int h)
 {
-    const int top = h - margin - textSize;
+    const int size = textSizeFor(w, h);
+    const int top = h - margin - size;
     const struct {
         int x, y;
         const char* alignment;
@@ -110,9 +128,10 @@ void Hud::placeItems(int w, int h)
         {w - margin, top, "right"},
         {margin, margin, "left"},
         {w - margin, margin, "right"},
-        {w / 2, h / 2 - textSize / 2, "middle"},
+        {w / 2, h / 2 - size / 2, "middle"},
     };
     for (unsigned int item = 0; item <= centreItem; ++item) {
+        texts[item]->size = size;
         texts[item]->x = places[item].x;
         texts[item]->y = places[item].y;
         texts[item]->alignment = places[item].alignment;
@@ -161,27 +180,36 @@ void Hud::drawItem(const TextInfo& item, const glm::vec4& colour)
         textRenderer->drawShadowedText(item, colour);
 }
 
+std::vector<TextInfo> Hud::helpLayout(int w, int h) const
+{
+    std::size_t longest = 0;
+    for (const std::string& line : helpText)
+        longest = std::max(longest, line.size());
+    const int lines = static_cast<int>(helpText.size());
+    // As large as fits, up to the display's own size, with half a line of room above and below
+    // and a character's room left and right.
+    const int fitting = std::min(w / static_cast<int>(longest + 2), h / (lines + 1));
+    const int size = std::max(std::min(textSizeFor(w, h), fitting), std::min(minimumTextSize, fitting));
+    const int left = (w - static_cast<int>(longest) * size) / 2;
+    int y = (h + lines * size) / 2 - size;
+    std::vector<TextInfo> layout;
+    for (const std::string& line : helpText) {
+        layout.emplace_back(left, y, std::max(1, size), line, "left");
+        y -= size;
+    }
+    return layout;
+}
+
 void Hud::drawHelp()
 {
     const GameState* state = GameState::getInstance();
     const int w = screenWidth > 0 ? screenWidth : state->width;
     const int h = screenHeight > 0 ? screenHeight : state->height;
-    std::size_t longest = 0;
-    for (const std::string& line : helpText)
-        longest = std::max(longest, line.size());
-    // As large as fits, up to the display's own size, with a line of room above and below.
-    const int rows = static_cast<int>(helpText.size()) + 2;
-    const int size = std::max(4, std::min({textSize, w / static_cast<int>(longest + 2), h / rows}));
-    const int left = (w - static_cast<int>(longest) * size) / 2;
-    int y = (h + static_cast<int>(helpText.size()) * size) / 2 - size;
-
     const GLboolean depthTest = glIsEnabled(GL_DEPTH_TEST);
     glDisable(GL_DEPTH_TEST);
     textRenderer->fillRectangle(0, 0, w, h, glm::vec4(0.0f, 0.0f, 0.0f, 0.7f));
-    for (const std::string& line : helpText) {
-        textRenderer->drawShadowedText(TextInfo(left, y, size, line, "left"), white);
-        y -= size;
-    }
+    for (const TextInfo& line : helpLayout(w, h))
+        textRenderer->drawShadowedText(line, white);
     if (depthTest)
         glEnable(GL_DEPTH_TEST);
 }
@@ -190,7 +218,8 @@ void Hud::updatePlayerTexts()
 {
     for (const auto& [name, cube] : GameState::getInstance()->allPlayers) {
         std::ostringstream out;
-        out << playerLabel(name) << ": " << static_cast<int>(cube->health * 100.0f);
+        // Rounded up: a cube still in the round never reads 0, and only a cube that is out does.
+        out << playerLabel(name) << ": " << static_cast<int>(std::ceil(cube->health * 100.0f));
         const unsigned int corner = cornerOf(name);
         if (corner < centreItem)
             texts[corner]->text = out.str();

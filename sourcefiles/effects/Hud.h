@@ -4,6 +4,7 @@
 #include "TextRenderer.h"
 
 #include <map>
+#include <vector>
 
 // Created by the scene's set-up, drawn at the end of every scene pass (so the text glows too).
 // The items stand in the corners and the middle of the window's current size.
@@ -19,12 +20,23 @@ public:
     // The help overlay: every player's keys and the command keys over the darkened picture. Drawn
     // onto the window after the composition, so it does not glow.
     void drawHelp();
-    // Puts the five items at their places in a window of the new size and tells the text
-    // renderer; called whenever the framebuffer changes size.
+    // Puts the five items at their places in a window of the new size, in the text size for it,
+    // and tells the text renderer; called whenever the framebuffer changes size.
     void resize(int width, int height);
 
-    int margin = 10;      // pixels between a corner text and the window edges
-    int textSize = 25;    // glyph size in pixels
+    // text size
+    // The glyph size for a framebuffer of width x height pixels: textSize at 1280 x 720, scaled
+    // with the smaller of the two ratios to it (so the four corner lines never meet at any shape
+    // of window), never below minimumTextSize.
+    int textSizeFor(int width, int height) const;
+    // The help overlay's lines in a framebuffer of width x height pixels: as large as the block
+    // fits with half a line of room above and below, up to textSizeFor; below minimumTextSize only
+    // when the window is too small to hold the block at that size.
+    std::vector<TextInfo> helpLayout(int width, int height) const;
+
+    int margin = 10;          // pixels between a corner text and the window edges
+    int textSize = 25;        // glyph size in pixels at 1280 x 720
+    int minimumTextSize = 8;  // the smallest glyphs that stay legible, pixels
     TextRenderer* textRenderer = nullptr;           // owned; created by init
     // Set by the frame around the glow's quarter-size pass: there the letters are plain white,
     // since coloured letters shrunk to a quarter are too dim to glow and a blurred shadow would

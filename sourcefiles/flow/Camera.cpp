@@ -63,7 +63,16 @@ void Camera::followCubes()
         boundsMax = glm::vec3(-1000.0f);
         for (const auto& entry : players) {
             const btVector3& origin = entry.second->getRigidBody()->getWorldTransform().getOrigin();
-            const glm::vec3 at(origin.x(), origin.y(), origin.z());
+            glm::vec3 at(origin.x(), origin.y(), origin.z());
+            // Following a falling cube down would tip the level out of the top of the picture
+            // and shrink every other cube for the seconds of its fall.
+            if (at.y >= offLevelHeight) {
+                lastOnLevel[entry.second] = at;
+            } else {
+                const auto remembered = lastOnLevel.find(entry.second);
+                if (remembered != lastOnLevel.end())
+                    at = remembered->second;
+            }
             boundsMin = glm::min(boundsMin, at);
             boundsMax = glm::max(boundsMax, at);
         }

@@ -3,6 +3,10 @@
 
 #include <glm/glm.hpp>
 
+#include <map>
+
+class Cube;
+
 // Created by the scene before any object and updated once per frame (not while paused) before
 // the objects, so they all read this frame's matrices. Owns nothing.
 class Camera {
@@ -16,7 +20,9 @@ public:
     glm::mat4 getProjection() const;
 
     // Slides from basePosition towards the middle of the active cubes: closer when they bunch,
-    // further back when they spread, never past z = 28 - the frontmost cube's z.
+    // further back when they spread, never past z = 28 - the frontmost cube's z. A cube that has
+    // dropped below the level (centre under offLevelHeight) counts where it last was on the level,
+    // so the picture stays on the level and the falling cube leaves it.
     void followCubes();
     // Mouse turns (at most +1 radian per frame in the positive direction), arrow keys move.
     void freeFly(double frameTime);
@@ -32,6 +38,10 @@ public:
     float mouseSpeed = 0.5f;         // the turn per pixel is mouseSpeed * 0.01 radians
     glm::vec3 boundsMin = glm::vec3(0.0f);  // box around the active cubes, from the last followCubes
     glm::vec3 boundsMax = glm::vec3(0.0f);
+    // The ground's top is at y = 0 and a cube on it has its centre at 0.605: a centre below this
+    // is beside the level, on the way down.
+    float offLevelHeight = -1.0f;
+    std::map<const Cube*, glm::vec3> lastOnLevel;  // each cube's centre when last above offLevelHeight
 
 private:
     void updateProjection();

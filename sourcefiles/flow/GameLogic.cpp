@@ -25,9 +25,10 @@ constexpr double demoRoundPause = 3.0;  // seconds of round time between a win a
 void GameLogic::update(double frameTime)
 {
     InputHandler::getInstance()->handleKeys();
-    // Moving the start forward keeps the round time (and the traps' clocks) still while paused.
+    // Moving the start forward keeps the round time (and the traps' clocks) still while paused
+    // or while the player reads the help.
     GameState* state = GameState::getInstance();
-    if (state->paused) {
+    if (isRoundStanding()) {
         roundStartTime += frameTime;
     } else if (state->roundOver && !Seats::getInstance()->isAnyPersonSeated() &&
                getRoundTime() >= roundWonTime + demoRoundPause) {
@@ -38,6 +39,12 @@ void GameLogic::update(double frameTime)
     // window drag) steps at most a few sub-steps, and a paused frame steps none.
     processContacts(simulatedTime);
     simulatedTime = 0.0;
+}
+
+bool GameLogic::isRoundStanding() const
+{
+    const GameState* state = GameState::getInstance();
+    return state->paused || state->helpShown;
 }
 
 void GameLogic::addSimulatedTime(double seconds)

@@ -15,10 +15,14 @@ public:
     static GameLogic* getInstance();
 
     // rounds (GameLogic.cpp)
-    // Keyboard commands, the round clock (which stands still while paused), the next round 3 s
-    // after a win when no person is seated, then the contacts of the last physics step, for the
-    // time that step simulated.
+    // Keyboard commands, the round clock (which stands still while the round stands), the next
+    // round 3 s after a win when no person is seated, then the contacts of the last physics step,
+    // for the time that step simulated.
     void update(double frameTime);
+    // Whether the round stands still this frame: paused (P, Space, a lost focus), or the help
+    // overlay open. Nothing moves and the round clock stops; closing the help lets the round go on
+    // only when it was not paused.
+    bool isRoundStanding() const;
     // Told by the frame loop after each physics step (there is none while paused): the seconds
     // the world really simulated, i.e. the sub-steps taken (at most the cap) times their length.
     void addSimulatedTime(double seconds);

@@ -28,7 +28,7 @@ public:
     int continueKey = 32;     // Space: continue when paused, next round once won
     int partyKey = 296;       // F7: party mode on/off
     int shootUpKey = 259;     // Backspace: every cube in the round jumps
-    int helpKey = 290;        // F1: help overlay on/off, with the help sound
+    int helpKey = 290;        // F1: help overlay on/off, with the help sound; the round stands while it is open
     int f2Key = 291;          // no command
     int wireframeKey = 292;   // F3: wireframe view on/off
     int f4Key = 293;          // no command

@@ -6,6 +6,7 @@
 #include "GlobalSoundManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -18,6 +19,10 @@ constexpr float jumpSpeed = 10.0f;          // added to the upward speed by a ju
 constexpr float fallDamage = 0.5f;          // health lost by one fall below the death height
 constexpr float hitSoundPause = 0.2f;       // seconds between two "Hit" sounds of one cube
 constexpr float outOfPlayShift = -20.0f;    // along z, where a cube that is out is put
+// Radians per second a tipped cube turns upright at the end of party mode: from its corner (the
+// largest tilt, 0.96 radians) in a third of a second.
+constexpr float standUpSpeed = 3.0f;
+constexpr float uprightTolerance = 1e-4f;   // radians of tilt left that count as upright
 
 bool isActivePlayer(const Cube* cube)
 {
@@ -113,6 +118,8 @@ void Cube::update(double frameTime)
         y = std::min(y, maxSpeed);
     const float z = std::clamp(direction.z * step + velocity.z(), -maxSpeed, maxSpeed);
     rigidBody->setLinearVelocity(btVector3(x, y, z));
+    if (standingUp && !state->partyMode)
+        standUpStep(static_cast<float>(frameTime));
 
     float bodyMatrix[16];
     rigidBody->getWorldTransform().getOpenGLMatrix(bodyMatrix);
@@ -182,10 +189,47 @@ btRigidBody* Cube::getRigidBody()
 
 void Cube::applyAngularFactor()
 {
-    if (GameState::getInstance()->partyMode)
+    const bool partyMode = GameState::getInstance()->partyMode;
+    if (partyMode)
         rigidBody->setAngularFactor(btVector3(1.0f, 1.0f, 1.0f));
     else
         rigidBody->setAngularFactor(btVector3(0.0f, 1.0f, 0.0f));
+    // Turning about y only, a cube left on an edge or a corner by its tumbling would stay there.
+    standingUp = !partyMode;
+}
+
+void Cube::standUpStep(float frameTime)
+{
+    const btTransform& transform = rigidBody->getWorldTransform();
+    const btMatrix3x3& basis = transform.getBasis();
+    // The cube's own axis nearest to the vertical, pointing up.
+    btVector3 up(0.0f, 1.0f, 0.0f);
+    float nearest = 0.0f;
+    for (int axis = 0; axis < 3; ++axis) {
+        const btVector3 column = basis.getColumn(axis);
+        if (std::fabs(column.y()) > std::fabs(nearest)) {
+            nearest = column.y();
+            up = column;
+        }
+    }
+    if (nearest < 0.0f)
+        up = -up;
+    const btVector3 worldUp(0.0f, 1.0f, 0.0f);
+    const btVector3 turnAxis = up.cross(worldUp);
+    const float tilt = std::atan2(turnAxis.length(), up.dot(worldUp));
+    if (tilt <= uprightTolerance || turnAxis.length() <= 0.0f) {
+        standingUp = false;
+        return;
+    }
+    const float turn = std::min(tilt, standUpSpeed * frameTime);
+    btTransform turned = transform;
+    turned.setRotation(btQuaternion(turnAxis.normalized(), turn) * transform.getRotation());
+    rigidBody->setWorldTransform(turned);
+    // Whatever tumble was left goes; the turn about y is the cube's own.
+    const btVector3 spin = rigidBody->getAngularVelocity();
+    rigidBody->setAngularVelocity(btVector3(0.0f, spin.y(), 0.0f));
+    if (turn >= tilt)
+        standingUp = false;
 }
 
 void Cube::jump()

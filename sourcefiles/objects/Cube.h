@@ -32,7 +32,9 @@ public:
     // the matrices refreshed at once.
     virtual void respawn();
     virtual btRigidBody* getRigidBody();
-    virtual void applyAngularFactor();      // tumble freely in party mode, else turn about y only
+    // Tumble freely in party mode, else turn about y only; a cube that party mode tipped over then
+    // stands up again over the next frames (standingUp).
+    virtual void applyAngularFactor();
     virtual void jump();                    // +10 upward speed; from then on no upward speed limit
     virtual void takeDamage(float amount);  // lose health; out of the round at 0
 
@@ -45,4 +47,11 @@ public:
     bool falling = false;             // "Falling" already played for this fall
     bool jumped = false;              // set by the first jump, never cleared
     float* startMatrix = nullptr;     // 16 floats, column-major: start and respawn placement
+    bool standingUp = false;          // party mode ended: turning upright in place, frame by frame
+
+private:
+    // One frame of standing up: turns the body about its centre, by at most standUpSpeed, towards
+    // the nearest upright placement (the face nearest below, turned to face down); the origin and
+    // the turn about y stay. Ends standingUp once upright.
+    void standUpStep(float frameTime);
 };

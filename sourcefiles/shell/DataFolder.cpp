@@ -21,6 +21,31 @@ std::string withSlash(const std::string& folder)
     return folder + "/";
 }
 
+// Whether the path lies in the folder (or is it), both made absolute and free of "." and "..";
+// links in the folder's path are resolved as far as they exist, as the executable's path from
+// /proc/self/exe already is.
+bool liesIn(const std::string& path, const std::string& folder)
+{
+    if (path.empty() || folder.empty())
+        return false;
+    std::error_code error;
+    const fs::path inner = fs::weakly_canonical(fs::absolute(path, error), error);
+    if (error)
+        return false;
+    const fs::path outer = fs::weakly_canonical(fs::absolute(folder, error), error);
+    if (error)
+        return false;
+    auto part = inner.begin();
+    for (const fs::path& name : outer) {
+        if (name.empty())
+            continue;  // the trailing slash of "build/"
+        if (part == inner.end() || *part != name)
+            return false;
+        ++part;
+    }
+    return true;
+}
+
 } // namespace
 
 const std::string& dataFolder()
@@ -46,7 +71,7 @@ bool holdsGameData(const std::string& folder)
 }
 
 std::vector<std::string> dataFolderCandidates(const char* environmentFolder, const std::string& executable,
-                                              const std::string& sourceData)
+                                              const std::string& sourceData, const std::string& buildFolder)
 {
     std::vector<std::string> candidates;
     if (environmentFolder && *environmentFolder)
@@ -56,7 +81,7 @@ std::vector<std::string> dataFolderCandidates(const char* environmentFolder, con
         const fs::path beside = fs::path(executable).parent_path() / ".." / "share" / "quorvel";
         candidates.push_back(withSlash(beside.lexically_normal().string()));
     }
-    if (!sourceData.empty())
+    if (!sourceData.empty() && liesIn(executable, buildFolder))
         candidates.push_back(withSlash(sourceData));
     return candidates;
 }

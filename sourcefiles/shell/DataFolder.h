@@ -16,9 +16,11 @@ bool holdsGameData(const std::string& folder);
 
 // The places the game looks for its data, in order: the folder named by QUORVEL_DATA (when
 // set and not empty), "Quorvel/" in the working directory, "../share/quorvel/" beside the
-// executable (when its path is known) and the data folder of the source tree the build came from.
+// executable (when its path is known) and the data folder of the source tree the build came from,
+// this last one only while the executable lies in the build folder: an installed copy never
+// reaches back into the tree it was built from.
 std::vector<std::string> dataFolderCandidates(const char* environmentFolder, const std::string& executable,
-                                              const std::string& sourceData);
+                                              const std::string& sourceData, const std::string& buildFolder);
 
 // The first candidate that holds the game's data; empty when none does.
 std::string findDataFolder(const std::vector<std::string>& candidates);

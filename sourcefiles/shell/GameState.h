@@ -42,7 +42,7 @@ public:
     bool roundOver = false;     // the current round has a winner
     bool frustumCulling = false;// draw only objects inside the view frustum (F8)
     bool wireframe = false;     // scene passes drawn as lines (F3)
-    bool helpShown = false;     // help overlay over the picture (F1 on/off, Escape off)
+    bool helpShown = false;     // help overlay over the picture (F1 on/off, Escape off); the round stands meanwhile
     bool screenshotRequested = false; // F12: the frame loop saves this frame and clears it
 
     // players, by name; non-owning (the scene owns the cubes)

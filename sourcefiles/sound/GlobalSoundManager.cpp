@@ -113,8 +113,38 @@ GlobalSoundManager::GlobalSoundManager()
     applyVolume();
 }
 
+void GlobalSoundManager::close()
+{
+    if (!device)
+        return;
+    std::vector<SoundFile*> sounds = {defaultSound.get()};
+    for (const auto& [name, group] : soundGroups) {
+        for (const auto& sound : group)
+            sounds.push_back(sound.get());
+    }
+    for (const auto& [name, sound] : gameOverSounds)
+        sounds.push_back(sound.get());
+    // A buffer cannot go while a source still holds it: the sources first.
+    for (SoundFile* sound : sounds) {
+        alSourceStop(sound->source);
+        alDeleteSources(1, &sound->source);
+        sound->source = 0;
+    }
+    for (SoundFile* sound : sounds) {
+        alDeleteBuffers(1, &sound->buffer);
+        sound->buffer = 0;
+    }
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context);
+    alcCloseDevice(device);
+    context = nullptr;
+    device = nullptr;
+}
+
 void GlobalSoundManager::applyVolume() const
 {
+    if (!context)
+        return;
     const int volume = std::clamp(GameState::getInstance()->volume, 0, 100);
     alListenerf(AL_GAIN, muted ? 0.0f : static_cast<float>(volume) / 100.0f);
 }
@@ -145,6 +175,8 @@ std::vector<std::unique_ptr<SoundFile>> GlobalSoundManager::loadSoundGroup(const
 
 void GlobalSoundManager::playSound(const std::string& name)
 {
+    if (!context)
+        return;
     const auto group = soundGroups.find(name);
     if (group == soundGroups.end()) {
         defaultSound->play();
@@ -162,6 +194,8 @@ void GlobalSoundManager::playSound(const std::string& name)
 
 void GlobalSoundManager::playGameOverSound(const std::string& name)
 {
+    if (!context)
+        return;
     if (GameState::getInstance()->partyMode) {
         playSound("WinningParty");
         return;

@@ -17,10 +17,16 @@
 // driver), loads the whole catalogue of sounds from "Quorvel/Audiofiles/" and plays them by group
 // name, one sound of the group at random. In party mode "Boing", "Muh" and "Falling" play from
 // their "...Party" groups and a winner is cheered by "WinningParty" instead of the announcement.
-// Nothing here is ever released; a missing device, context or file ends the process.
+// A missing device, context or file ends the process. The sounds, the context and the device are
+// kept until the game's shut-down closes them; the manager itself is never destroyed.
 class GlobalSoundManager {
 public:
     static GlobalSoundManager* getInstance();
+
+    // At the game's shut-down: stops and deletes every sound's source and buffer, releases the
+    // context and closes the device, so OpenAL has nothing left to complain about at exit. Every
+    // later play or volume change does nothing.
+    void close();
 
     // Plays one sound of the group; a group the catalogue does not have plays defaultSound.
     void playSound(const std::string& name);
@@ -37,8 +43,8 @@ public:
     bool muted = false;   // switched by toggleMute; the set volume is kept
 
     std::string audioFolder = dataFolder() + "Audiofiles/"; // prefix of every sound file's path
-    ALCdevice* device = nullptr;                     // the default device; open until exit
-    ALCcontext* context = nullptr;                   // current from construction until exit
+    ALCdevice* device = nullptr;                     // the default device; open until close()
+    ALCcontext* context = nullptr;                   // current from construction until close()
     std::unique_ptr<SoundFile> defaultSound;         // "Sound.wav"
     std::map<std::string, std::vector<std::unique_ptr<SoundFile>>> soundGroups; // catalogue order; never empty
     std::map<std::string, std::unique_ptr<SoundFile>> gameOverSounds;           // "Blue" ... "Fatality"

@@ -58,6 +58,10 @@ void expectHealthLinesInTheCorners(const Image& shot)
     };
     constexpr int cornerWidth = 320;
     constexpr int cornerHeight = 60;
+    // The letters grow and shrink with the picture (25 pixels at 1280 x 720), and their pixels
+    // with the square of that.
+    const int size = std::min(shot.width * 25 / 1280, shot.height * 25 / 720);
+    const int least = 200 * size * size / (25 * 25);
     auto countIn = [&](const int colour[3], bool right, bool bottom) {
         return countColour(shot, right ? shot.width - cornerWidth : 0, bottom ? shot.height - cornerHeight : 0,
                            cornerWidth, cornerHeight, colour);
@@ -65,7 +69,7 @@ void expectHealthLinesInTheCorners(const Image& shot)
     for (const auto& line : lines) {
         SCOPED_TRACE(line.player);
         const int own = countIn(line.colour, line.right, line.bottom);
-        EXPECT_GT(own, 200) << "own corner";
+        EXPECT_GT(own, least) << "own corner";
         // Elsewhere at most a little of the colour: the glow of the other lines over the blue sky
         // comes close to Blue's.
         for (const bool right : {false, true}) {
@@ -93,10 +97,11 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    // Starts the game and gives its window the keyboard.
-    void start()
+    // Starts the game and gives its window the keyboard; F12 saves into picturesFolder.
+    void start(const std::string& picturesFolder = "")
     {
-        game = std::make_unique<testsupport::BackgroundGame>(dir, "XDG_PICTURES_DIR='" + pictures + "'");
+        game = std::make_unique<testsupport::BackgroundGame>(
+            dir, "XDG_PICTURES_DIR='" + (picturesFolder.empty() ? pictures : picturesFolder) + "'");
         at = game->waitForLine("------FINISHED INITIALIZATION------", 0, 120.0);
         ASSERT_NE(at, std::string::npos) << game->output();
         windowId = game->windowId();
@@ -255,6 +260,28 @@ TEST_F(Desktop, HelpOverlayMuteAndEscape)
     ASSERT_NO_FATAL_FAILURE(press("Escape", ""));
     settle();
     EXPECT_FALSE(game->exited()) << game->output();
+    quit();
+}
+
+// F12 into a pictures folder that cannot be checked (a loop of links) says so in one line and the
+// game goes on: it used to end with an uncaught exception, and the match with it.
+TEST_F(Desktop, ScreenshotFailureIsOneLineAndPlayGoesOn)
+{
+    fs::create_symlink(dir + "/loop-b", dir + "/loop-a");
+    fs::create_symlink(dir + "/loop-a", dir + "/loop-b");
+    ASSERT_NO_FATAL_FAILURE(start(dir + "/loop-a"));
+    ASSERT_NO_FATAL_FAILURE(press("F12", ""));
+    const std::string line = "screenshot: " + dir + "/loop-a/quorvel-";
+    for (int wait = 0; wait < 200 && game->output().find(line, at) == std::string::npos; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::string output = game->output();
+    const std::size_t found = output.find(line, at);
+    ASSERT_NE(found, std::string::npos) << output;
+    EXPECT_NE(output.find(": cannot be checked: ", found), std::string::npos) << output;
+    EXPECT_EQ(output.find("Screenshot saved to", at), std::string::npos) << output;
+    at = output.find('\n', found);
+    EXPECT_FALSE(game->exited()) << output;
+    ASSERT_NO_FATAL_FAILURE(press("p", "Game is paused"));
     quit();
 }
 

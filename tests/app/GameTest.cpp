@@ -14,6 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -344,6 +347,28 @@ TEST(GameBinary, DemoPlaysRoundsByItself)
     fs::remove_all(dir);
 }
 
+// A normal end closes the sound device and its context: OpenAL Soft used to print
+// "AL lib: (EE) alc_cleanup: 1 device not closed" after every "Bye", an error line at every quit.
+// A plain run, a recorded match and its replay all end through the same shut-down.
+TEST(GameBinary, NormalEndLeavesNoSoundDeviceOpen)
+{
+    const std::string dir = testsupport::useScratchDataFolder();
+    testsupport::useRepositoryDataFolder();
+    testsupport::writeFile(dir + "/Quorvel/config.txt", "width=320\nheight=200\nloadBinaries=true\n");
+    const std::string recording = dir + "/short.replay";
+    for (const std::string& arguments : {std::string("--frames 5"), "--frames 20 --seats cccc --record " + recording,
+                                         "--replay " + recording}) {
+        SCOPED_TRACE(arguments);
+        const testsupport::RunResult run = testsupport::runCommand(
+            "ALSOFT_DRIVERS=null " + testsupport::gameBinary() + " " + arguments, dir);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find("Bye, see you around!\n"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("alc_cleanup"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("AL lib: (EE)"), std::string::npos) << run.output;
+    }
+    fs::remove_all(dir);
+}
+
 // Without a display the window library cannot start; the game must say so and end with 255
 // instead of waiting for a key that a script can never press.
 TEST(GameBinary, FatalStartWithoutDisplayExits255WithoutWaiting)
@@ -376,6 +401,73 @@ TEST(GameBinary, HelpAndVersionPrintAndExit0)
         expectInOrder(run.output, c.lines);
         EXPECT_EQ(run.output.find("------LOAD CONFIG------"), std::string::npos) << run.output;
     }
+}
+
+// The manual page and --help tell the same: every option --help lists is in the manual page's
+// synopsis and options, and the exit statuses are the same. The page once missed --record,
+// --replay, --fixed-step and status 3.
+TEST(GameBinary, ManualPageAgreesWithHelp)
+{
+    const testsupport::RunResult run = testsupport::runCommand("env -u DISPLAY " + testsupport::gameBinary() + " --help", "/");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::set<std::string> helpOptions;
+    std::set<std::string> helpStatuses;
+    const std::regex optionLine(R"(^  (-{1,2}[a-z][a-z-]*)(?:, (-{1,2}[a-z][a-z-]*))?\b)");
+    const std::regex number(R"(\b\d+\b)");
+    const std::regex option(R"((?:^|[\s"\[])(-{1,2}[a-z][a-z-]*))");
+    std::istringstream help(run.output);
+    bool inStatus = false;
+    for (std::string line; std::getline(help, line);) {
+        std::smatch match;
+        if (std::regex_search(line, match, optionLine)) {
+            for (std::size_t group = 1; group < match.size(); ++group) {
+                if (match[group].matched)
+                    helpOptions.insert(match[group].str());
+            }
+        }
+        if (line.rfind("Exit status:", 0) == 0)
+            inStatus = true;
+        else if (line.empty())
+            inStatus = false;
+        if (inStatus) {
+            for (std::sregex_iterator it(line.begin(), line.end(), number), end; it != end; ++it)
+                helpStatuses.insert(it->str());
+        }
+    }
+    ASSERT_TRUE(helpOptions.count("--frames") && helpOptions.count("-h")) << run.output;
+    ASSERT_TRUE(helpStatuses.count("0") && helpStatuses.count("255")) << run.output;
+
+    std::set<std::string> synopsis;
+    std::set<std::string> pageOptions;
+    std::set<std::string> pageStatuses;
+    std::istringstream page(testsupport::readFile(testsupport::sourceDir() + "/docs/quorvel.6"));
+    std::string section;
+    bool afterTp = false;
+    for (std::string line; std::getline(page, line);) {
+        for (std::size_t at = line.find("\\-"); at != std::string::npos; at = line.find("\\-", at))
+            line.replace(at, 2, "-");
+        if (line.rfind(".SH ", 0) == 0) {
+            section = line.substr(4);
+            continue;
+        }
+        const bool markup = line.rfind(".", 0) == 0;
+        if ((section == "SYNOPSIS" && markup) || (section == "OPTIONS" && afterTp)) {
+            for (std::sregex_iterator it(line.begin(), line.end(), option), end; it != end; ++it)
+                (section == "SYNOPSIS" ? synopsis : pageOptions).insert((*it)[1].str());
+        }
+        if (section == "EXIT STATUS") {
+            for (std::sregex_iterator it(line.begin(), line.end(), number), end; it != end; ++it)
+                pageStatuses.insert(it->str());
+        }
+        afterTp = line == ".TP";
+    }
+    EXPECT_EQ(pageOptions, helpOptions) << "the OPTIONS section of docs/quorvel.6";
+    for (const std::string& name : helpOptions) {
+        if (name.rfind("--", 0) == 0) {
+            EXPECT_EQ(synopsis.count(name), 1u) << name << " missing from the SYNOPSIS of docs/quorvel.6";
+        }
+    }
+    EXPECT_EQ(pageStatuses, helpStatuses) << "the EXIT STATUS section of docs/quorvel.6";
 }
 
 // Started from a folder without the data, the game finds it by itself; QUORVEL_DATA naming a
@@ -421,8 +513,11 @@ TEST(GameBinary, UnwritableCacheFolderPlaysFromTheImport)
     fs::remove_all(dir);
 }
 
-// Installed into a staging folder, the game started from / finds the installed data beside its
-// executable and plays; the desktop entry, the icon and the manual page are in their places.
+// Installed into a staging folder the way `make install` installs, the game started from / finds
+// the installed data beside its executable and plays; the desktop entry, the icon and the manual
+// page are in their places. The executable carries no debugging information (it used to be
+// installed with all of it, ten times its size), and without its installed data it does not
+// fall back on the source tree it was built from.
 TEST(GameBinary, InstalledGamePlaysFromAnyFolder)
 {
     char pattern[] = "/tmp/quorvel-install-XXXXXX";
@@ -430,9 +525,19 @@ TEST(GameBinary, InstalledGamePlaysFromAnyFolder)
     ASSERT_NE(made, nullptr);
     const std::string destdir = made;
     const std::string build = fs::path(testsupport::gameBinary()).parent_path().string();
-    const testsupport::RunResult install = testsupport::runCommand(
-        "DESTDIR='" + destdir + "' cmake --install '" + build + "' --prefix /usr", testsupport::sourceDir());
+    // What make install runs (printed, not run: the build itself is this test's).
+    const testsupport::RunResult recipe = testsupport::runCommand(
+        "make -n install BUILD='" + build + "' PREFIX=/usr DESTDIR='" + destdir + "'", testsupport::sourceDir());
+    ASSERT_EQ(recipe.exitCode, 0) << recipe.output;
+    const std::string installCommand = "DESTDIR=" + destdir + " cmake --install " + build + " --prefix /usr --strip";
+    ASSERT_NE(recipe.output.find(installCommand + "\n"), std::string::npos) << recipe.output;
+    const testsupport::RunResult install = testsupport::runCommand(installCommand, testsupport::sourceDir());
     ASSERT_EQ(install.exitCode, 0) << install.output;
+    const testsupport::RunResult sections =
+        testsupport::runCommand("readelf -S --wide '" + destdir + "/usr/bin/quorvel'", "/");
+    ASSERT_EQ(sections.exitCode, 0) << sections.output;
+    EXPECT_NE(sections.output.find(".text"), std::string::npos) << sections.output;
+    EXPECT_EQ(sections.output.find(".debug_"), std::string::npos) << sections.output;
     for (const char* file : {"usr/bin/quorvel", "usr/share/quorvel/config.txt", "usr/share/quorvel/Shaderfiles/text.frag",
                              "usr/share/quorvel/Meshfiles/protoBinaries/Platform.txt",
                              "usr/share/applications/quorvel.desktop", "usr/share/icons/hicolor/128x128/apps/quorvel.png",
@@ -446,6 +551,15 @@ TEST(GameBinary, InstalledGamePlaysFromAnyFolder)
     expectInOrder(run.output, {"data: " + destdir + "/usr/share/quorvel/", "------LOAD CONFIG------",
                                "------FINISHED INITIALIZATION------", "Bye, see you around!"});
     EXPECT_EQ(run.output.find("An OpenGl Error has occured!"), std::string::npos) << run.output;
+
+    fs::remove_all(destdir + "/usr/share/quorvel");
+    const testsupport::RunResult alone =
+        testsupport::runCommand("ALSOFT_DRIVERS=null '" + destdir + "/usr/bin/quorvel' --frames 5", "/");
+    EXPECT_EQ(alone.exitCode, 255) << alone.output;
+    EXPECT_NE(alone.output.find("No game data found (looked in Quorvel/, " + destdir + "/usr/share/quorvel/);"),
+              std::string::npos)
+        << alone.output;
+    EXPECT_EQ(alone.output.find(QUORVEL_SOURCE_DIR), std::string::npos) << alone.output;
     fs::remove_all(destdir);
 }
 

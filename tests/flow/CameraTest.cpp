@@ -126,6 +126,52 @@ TEST_F(FollowCameraTest, KeepsTheLastFramingWhenNoCubeIsActive)
     expectVecNear(camera.boundsMax, glm::vec3(4.5f, 0.605f, 3.0f), 1e-6f);
 }
 
+// A cube that falls off the level leaves the picture: the camera keeps framing it where it left
+// the level, so the level does not tip out of the top of the picture and the other cubes do not
+// shrink for the seconds of the fall. It used to follow the cube down to -24.
+TEST_F(FollowCameraTest, FallingCubeLeavesThePicture)
+{
+    const std::vector<glm::vec3> starts = {glm::vec3(-4.5f, 0.605f, -2.0f), glm::vec3(4.5f, 0.605f, -2.0f),
+                                           glm::vec3(-4.5f, 0.605f, 3.0f), glm::vec3(4.5f, 0.605f, 3.0f)};
+    const glm::vec3 edge(13.5f, 0.605f, -2.0f);  // Red at the right edge of the ground
+    std::vector<glm::vec3> placed = starts;
+    placed[1] = edge;
+    placeCubes(placed);
+    camera.followCubes();
+    const glm::mat4 atTheEdge = camera.view;
+    const glm::vec3 eye = camera.position;
+
+    const struct {
+        const char* row;
+        glm::vec3 red;
+    } falls[] = {
+        {"just beside the ground", glm::vec3(14.5f, -1.5f, -2.0f)},
+        {"half-way down", glm::vec3(16.0f, -12.0f, -2.0f)},
+        {"just above the death height", glm::vec3(17.0f, -23.9f, -1.0f)},
+    };
+    for (const auto& fall : falls) {
+        SCOPED_TRACE(fall.row);
+        placed[1] = fall.red;
+        placeCubes(placed);
+        camera.followCubes();
+        EXPECT_EQ(camera.view, atTheEdge);
+        expectVecNear(camera.position, eye, 1e-6f);
+    }
+
+    // Back at its start, Red is framed where it is again.
+    placeCubes(starts);
+    camera.followCubes();
+    expectVecNear(camera.position, glm::vec3(1.6556f, 3.6658f, 14.3656f), 1e-3f);
+    // The other cubes still move the picture while one falls.
+    placed = starts;
+    placed[1] = glm::vec3(16.0f, -12.0f, -2.0f);
+    placed[0] = glm::vec3(-8.0f, 0.605f, -2.0f);
+    placeCubes(placed);
+    camera.followCubes();
+    expectVecNear(camera.boundsMin, glm::vec3(-8.0f, 0.605f, -2.0f), 1e-6f);
+    expectVecNear(camera.boundsMax, glm::vec3(4.5f, 0.605f, 3.0f), 1e-6f);
+}
+
 // Cubes centred exactly on the resting eye give no direction to travel in: the camera keeps its
 // resting view instead of filling every matrix with NaN.
 TEST_F(FollowCameraTest, CubesAtTheRestingEyeKeepTheRestingView)

@@ -289,4 +289,52 @@ TEST_F(InputHandlerTest, ShootUpLiftsOnlyActiveCubes)
     }
 }
 
+// The help overlay stands the round still while it is open, as P does: a cube driven into a trap
+// or off the level behind the help would lose health the player cannot see. Closing it (F1 or
+// Escape) lets the round go on only when it was running before; a paused round stays paused.
+// Blue holds its forward key all along, so any frame the world runs moves it.
+TEST_F(InputHandlerTest, HelpStandsTheRoundStill)
+{
+    GameLogic* logic = GameLogic::getInstance();
+    const struct {
+        const char* row;
+        bool pausedBefore;
+        int closeKey;
+        bool runsAfter;
+    } cases[] = {
+        {"running, closed with F1: runs again", false, GLFW_KEY_F1, true},
+        {"running, closed with Escape: runs again, the game goes on", false, GLFW_KEY_ESCAPE, true},
+        {"paused, closed with F1: still paused", true, GLFW_KEY_F1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        world.startRound();
+        Cube* blue = world.cube("Blue");
+        world.keyboard.press(GLFW_KEY_W);
+        world.frames(10);
+        if (c.pausedBefore)
+            frameWithKeys({GLFW_KEY_P});
+        world.keyboard.release(GLFW_KEY_P);
+
+        frameWithKeys({GLFW_KEY_F1});
+        world.keyboard.release(GLFW_KEY_F1);
+        ASSERT_TRUE(state->helpShown);
+        const glm::vec3 before = world.position(blue);
+        const double roundTime = logic->getRoundTime();
+        world.frames(60);
+        EXPECT_EQ(world.position(blue), before) << "the cube moved behind the help";
+        EXPECT_DOUBLE_EQ(logic->getRoundTime(), roundTime) << "the round clock ran behind the help";
+        EXPECT_FALSE(state->paused && !c.pausedBefore) << "opening the help is not a pause of the player's";
+
+        frameWithKeys({c.closeKey});
+        world.keyboard.release(c.closeKey);
+        EXPECT_FALSE(state->helpShown);
+        EXPECT_TRUE(state->running);
+        EXPECT_EQ(state->paused, !c.runsAfter);
+        world.frames(30);
+        EXPECT_EQ(world.position(blue) != before, c.runsAfter);
+        EXPECT_EQ(logic->getRoundTime() > roundTime + 0.4, c.runsAfter);
+    }
+}
+
 } // namespace

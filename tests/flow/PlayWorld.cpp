@@ -58,6 +58,7 @@ void PlayWorld::startRound()
         entry.second = false;
     GameState* state = GameState::getInstance();
     state->paused = false;
+    state->helpShown = false;
     state->partyMode = false;
     state->debugMode = false;
     state->wireframe = false;

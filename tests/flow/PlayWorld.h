@@ -31,7 +31,7 @@ public:
     static PlayWorld& get();
 
     // A clean start for a test: the seats as the world was built (no handovers, no keys pressed
-    // yet), no keys held, no pause, party, debug, wireframe or culling, a new round (which
+    // yet), no keys held, no pause, help, party, debug, wireframe or culling, a new round (which
     // restarts the traps' clocks at the current time) with every cube at rest on its start,
     // health 1, score 0, no jump or fall history, and every sound silent.
     void startRound();

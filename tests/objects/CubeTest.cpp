@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -280,7 +283,7 @@ TEST_F(CubeTest, ResetBringsACubeBackIntoTheRound)
 }
 
 // Party mode lets a cube tumble; switching it off again limits it to turning about y, without
-// righting a cube that has tipped over.
+// righting a cube that has tipped over in the same moment (it stands up over the next frames).
 TEST_F(CubeTest, AngularFactorFollowsPartyMode)
 {
     GameState* state = GameState::getInstance();
@@ -298,6 +301,62 @@ TEST_F(CubeTest, AngularFactorFollowsPartyMode)
     yellow->applyAngularFactor();
     EXPECT_EQ(yellow->getRigidBody()->getAngularFactor(), btVector3(0, 1, 0));
     EXPECT_NEAR(yellow->getRigidBody()->getWorldTransform().getRotation().getAngle(), 0.7f, 1e-5f);
+}
+
+// F7 twice: the cubes that party mode tipped onto an edge or a corner stand upright again within
+// half a second, where they are, instead of staying tilted with no way to turn back. Each cube
+// gets its own tilt, and Yellow its own turn about y, which it keeps.
+TEST_F(CubeTest, PartyModeEndStandsTheCubesUp)
+{
+    GameState* state = GameState::getInstance();
+    const struct {
+        const char* name;
+        btQuaternion tilt;
+    } cases[] = {
+        {"Blue", btQuaternion(btVector3(1, 0, 0), 0.785f)},                        // on an edge
+        {"Red", btQuaternion(btVector3(1, 0, 1).normalized(), 0.9553f)},           // on a corner
+        {"Green", btQuaternion(btVector3(0, 0, 1), 2.5f)},                          // most of the way over
+        {"Yellow", btQuaternion(btVector3(0, 1, 0), 0.6f) * btQuaternion(btVector3(1, 0, 0), 0.4f)},
+    };
+    world.keyboard.press(GLFW_KEY_F7);
+    testing::internal::CaptureStdout();
+    world.frame();
+    world.keyboard.release(GLFW_KEY_F7);
+    ASSERT_TRUE(state->partyMode);
+    std::map<std::string, glm::vec3> placed;
+    for (const auto& c : cases) {
+        Cube* cube = world.cube(c.name);
+        const glm::vec3 start = world.startPosition(cube);
+        // High enough that the lowest corner clears the floor.
+        world.place(cube, start.x, start.y + 0.5f, start.z);
+        btTransform tilted = cube->getRigidBody()->getWorldTransform();
+        tilted.setRotation(c.tilt);
+        cube->getRigidBody()->setWorldTransform(tilted);
+        placed[c.name] = world.position(cube);
+    }
+    world.frame();
+    world.keyboard.press(GLFW_KEY_F7);
+    world.frame();
+    world.keyboard.release(GLFW_KEY_F7);
+    ASSERT_FALSE(state->partyMode);
+    world.frames(30);
+    testing::internal::GetCapturedStdout();
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Cube* cube = world.cube(c.name);
+        const btMatrix3x3& basis = cube->getRigidBody()->getWorldTransform().getBasis();
+        float nearest = 0.0f;
+        for (int axis = 0; axis < 3; ++axis)
+            nearest = std::max(nearest, std::fabs(basis.getColumn(axis).y()));
+        EXPECT_GT(nearest, std::cos(0.01f)) << "an axis of the cube stands within 0.01 radians of upright";
+        const glm::vec3 now = world.position(cube);
+        EXPECT_NEAR(now.x, placed[c.name].x, 0.05f) << "moved across the floor";
+        EXPECT_NEAR(now.z, placed[c.name].z, 0.05f) << "moved across the floor";
+    }
+    // The turn about y that Yellow had is kept: only the tilt goes.
+    const btVector3 front = world.cube("Yellow")->getRigidBody()->getWorldTransform().getBasis().getColumn(2);
+    EXPECT_NEAR(std::atan2(front.x(), front.z()), 0.6f, 0.02f);
 }
 
 // A cube made and destroyed outside the level registers itself under its name, and on

@@ -16,9 +16,10 @@ namespace {
 // Seventeen and a half seconds of play that uses every command key, the free camera's keys and
 // every cube's steering. First the seats go to the computer and come back to their people one by
 // one; every command goes on and off: jump, party, debug with the free camera, wireframe, culling,
-// pause and continue, the keys without a command, a reset. Then Blue, Red and Green drive off the
-// level twice each and drop out, Red once through the flame thrower's fire and Green once through
-// the laser's beam; Yellow wins the round, Space starts the next one, and Escape ends the match.
+// pause and continue, the help, the keys without a command, a reset. Then Blue, Red and Green drive
+// off the level twice each and drop out, Red once through the flame thrower's fire and Green once
+// through the laser's beam; Yellow wins the round, Space starts the next one, and Escape ends the
+// match.
 Reference makeEveryKey()
 {
     Reference reference;
@@ -47,7 +48,8 @@ Reference makeEveryKey()
         {GLFW_KEY_SPACE, 120, 121},     // Space while paused continues
         {GLFW_KEY_P, 130, 131},         // pause
         {GLFW_KEY_P, 140, 141},         // continue
-        {GLFW_KEY_F1, 145, 146},
+        {GLFW_KEY_F1, 145, 146},        // help on: the round stands still...
+        {GLFW_KEY_F1, 150, 151},        // ...and goes on when it is closed
         {GLFW_KEY_F2, 147, 148},
         {GLFW_KEY_F4, 149, 150},
         {GLFW_KEY_F5, 151, 152},

@@ -58,6 +58,7 @@ TEST_F(DataFolderTest, FirstPlaceHoldingTheDataWins)
         std::function<void()> prepare;
         bool setEnvironment;
         std::string expected;
+        const char* buildFolder = "prefix";  // where the executable was built, in the test's folder
     } cases[] = {
         {"QUORVEL_DATA first, before the working directory", [&] { makeData(environment); makeData("Quorvel"); }, true,
          environment + "/"},
@@ -72,6 +73,10 @@ TEST_F(DataFolderTest, FirstPlaceHoldingTheDataWins)
              fs::remove_all("Quorvel/Shaderfiles");
          }, false, source},
         {"none at all", [] {}, true, ""},
+        // An installed game whose build tree still exists must not play from it: removed or
+        // changed, the tree would break the installed game.
+        {"an installed executable never reaches into the source tree", [&] { makeData(source); }, false, "", "build"},
+        {"nor one built in a folder whose name starts its own", [&] { makeData(source); }, false, "", "pre"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
@@ -79,7 +84,8 @@ TEST_F(DataFolderTest, FirstPlaceHoldingTheDataWins)
             fs::remove_all(root / folder);
         c.prepare();
         const std::vector<std::string> candidates =
-            dataFolderCandidates(c.setEnvironment ? environment.c_str() : nullptr, executable, source);
+            dataFolderCandidates(c.setEnvironment ? environment.c_str() : nullptr, executable, source,
+                                 (root / c.buildFolder).string() + "/");
         EXPECT_EQ(findDataFolder(candidates), c.expected);
     }
 }
@@ -87,10 +93,13 @@ TEST_F(DataFolderTest, FirstPlaceHoldingTheDataWins)
 // The order is the contract the not-found line shows the player.
 TEST(DataFolder, CandidatesInOrder)
 {
-    EXPECT_EQ(dataFolderCandidates("/games/data", "/usr/games/quorvel", "/src/quorvel/Quorvel"),
-              (std::vector<std::string>{"/games/data/", "Quorvel/", "/usr/share/quorvel/", "/src/quorvel/Quorvel/"}));
+    EXPECT_EQ(dataFolderCandidates("/games/data", "/src/quorvel/build/quorvel", "/src/quorvel/Quorvel", "/src/quorvel/build/"),
+              (std::vector<std::string>{"/games/data/", "Quorvel/", "/src/quorvel/share/quorvel/", "/src/quorvel/Quorvel/"}));
+    // Installed: no source tree, and the not-found line names none.
+    EXPECT_EQ(dataFolderCandidates("/games/data", "/usr/games/quorvel", "/src/quorvel/Quorvel", "/src/quorvel/build/"),
+              (std::vector<std::string>{"/games/data/", "Quorvel/", "/usr/share/quorvel/"}));
     // An empty QUORVEL_DATA counts as unset; an unknown executable path adds no place.
-    EXPECT_EQ(dataFolderCandidates("", "", "/src/Quorvel/"), (std::vector<std::string>{"Quorvel/", "/src/Quorvel/"}));
+    EXPECT_EQ(dataFolderCandidates("", "", "/src/Quorvel/", "/src/build/"), (std::vector<std::string>{"Quorvel/"}));
 }
 
 // Every loader takes the prefix when it is created; the default is the working directory's folder.

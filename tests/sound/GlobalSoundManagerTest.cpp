@@ -217,6 +217,29 @@ TEST_F(GlobalSoundManagerTest, GameOverAnnouncesTheWinnerOrCheersInPartyMode)
     }
 }
 
+// The shut-down's close(): every source and buffer deleted, no context current, the device
+// closed (an open one made OpenAL print an error line at every quit). A sound asked for after it
+// touches nothing closed, and a second close is harmless. In a child process: the manager of this
+// process stays open for the other tests.
+TEST_F(GlobalSoundManagerTest, CloseReleasesEverythingAndLaterSoundsAreSilent)
+{
+    EXPECT_EXIT(
+        {
+            manager->close();
+            bool released = alcGetCurrentContext() == nullptr && manager->device == nullptr &&
+                            manager->context == nullptr;
+            for (const SoundFile* sound : allSounds(*manager))
+                released = released && sound->source == 0 && sound->buffer == 0;
+            manager->playSound("Hit");
+            manager->playSound("no such group");
+            manager->playGameOverSound("Red");
+            manager->toggleMute();
+            manager->close();
+            std::exit(released ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 // With no audio device the game must stop at once with the device message, not at the first
 // sound file: run where no data folder exists, so reading a file first would fail differently.
 // The listener's gain is the whole game's volume: the setting as a fraction, held inside 0..100,
