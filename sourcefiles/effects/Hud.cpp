@@ -41,7 +41,8 @@ std::string playerLabel(const std::string& name)
 }
 const glm::vec4 white(1.0f);
 
-// A player's line is written in the colour of the player's cube, lightened enough to read.
+} // namespace
+
 glm::vec4 playerColour(const std::string& name)
 {
     if (name == "Blue")
@@ -54,6 +55,8 @@ glm::vec4 playerColour(const std::string& name)
         return glm::vec4(1.0f, 0.9f, 0.3f, 1.0f);
     return white;
 }
+
+namespace {
 
 // The help overlay's text, a block of left-aligned lines in the monospaced font.
 const std::vector<std::string> helpText = {
