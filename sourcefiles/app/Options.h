@@ -23,9 +23,10 @@ struct Options {
     bool showVersion = false;  // --version: print the version and stop before anything starts
 };
 
+// The usage line keeps its text; --help lists every option, the newer ones too.
 constexpr const char* usageLine =
     "usage: quorvel [--frames N] [--screenshot FILE.png] [--seats SPEC] [--bot-level easy|normal|hard] "
-    "[--match-points N] [--record FILE | --replay FILE] [--fixed-step] [--menu | --play]";
+    "[--record FILE | --replay FILE] [--fixed-step]";
 
 // Whether the run opens on the title menu: --menu, or a start for play (none of --seats, --frames,
 // --record, --replay, --screenshot) without --play.

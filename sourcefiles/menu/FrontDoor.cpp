@@ -82,6 +82,19 @@ SeatKinds settingSeats()
     return kinds;
 }
 
+// "1 person, 3 computer": who the players page has seated.
+std::string seatsSummary(const SeatKinds& kinds)
+{
+    const auto people = std::count(kinds.begin(), kinds.end(), SeatKind::person);
+    const auto computers = std::count(kinds.begin(), kinds.end(), SeatKind::computer);
+    std::string summary;
+    if (people > 0)
+        summary = std::to_string(people) + (people == 1 ? " person" : " people");
+    if (computers > 0)
+        summary += (summary.empty() ? "" : ", ") + std::to_string(computers) + " computer";
+    return summary;
+}
+
 MenuItem item(int id, const std::string& label, const std::string& value = "", bool adjustable = false)
 {
     MenuItem result;
@@ -182,7 +195,6 @@ std::string FrontDoor::resultsLine()
 MenuScreen FrontDoor::currentScreen()
 {
     MenuScreen screen;
-    const GameState* state = GameState::getInstance();
     switch (page) {
     case MenuPage::none:
         break;
@@ -190,7 +202,7 @@ MenuScreen FrontDoor::currentScreen()
         screen.title = "QUORVEL";
         screen.lines = {"last cube standing wins"};
         screen.items.push_back(item(playItem, "Play"));
-        screen.items.push_back(item(playersItem, "Players", std::string(state->seats)));
+        screen.items.push_back(item(playersItem, "Players", seatsSummary(settingSeats())));
         addSettingItems(screen.items);
         screen.items.push_back(item(quitItem, "Quit"));
         break;
@@ -221,7 +233,7 @@ MenuScreen FrontDoor::currentScreen()
     }
     case MenuPage::controls:
         screen.title = "CONTROLS";
-        screen.lines = {"forward, back, left, right; choose one and press its new key"};
+        screen.lines = {"Choose a key, then press the new one"};
         for (int seat = 0; seat < seatCount; ++seat) {
             for (int key = 0; key < 4; ++key) {
                 screen.items.push_back(item(firstKeyItem + seat * 4 + key,
@@ -562,6 +574,8 @@ MenuInput FrontDoor::readInput(int width, int height)
             input.pointerY = height - y * height / windowHeight;
         }
         input.pointerMoved = input.pointerX != lastPointerX || input.pointerY != lastPointerY;
+        // A click shorter than a frame still counts: the button reads as pressed until read once.
+        glfwSetInputMode(window, GLFW_STICKY_MOUSE_BUTTONS, GLFW_TRUE);
         const bool mouseDown = glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
         input.click = mouseDown && !lastMouseDown;
         // The first frame only learns where the pointer is: a pointer resting over the window

@@ -267,6 +267,54 @@ TEST_F(FrontDoorTest, TitleSettingsAreKept)
     state->botLevel = "normal";
 }
 
+// The players page: Red to the computer and Yellow's seat empty, then Play: a new match with three
+// cubes, Red steered by the computer, played to its winner. Taking every seat again builds
+// Yellow's cube anew.
+TEST_F(FrontDoorTest, SeatsChosenInTheMenuArePlayed)
+{
+    state->seats = "hhhh";
+    menus->openTitle();
+    (void)frame();
+    press(GLFW_KEY_DOWN);
+    press(GLFW_KEY_ENTER);
+    ASSERT_EQ(menus->page, MenuPage::players);
+    press(GLFW_KEY_DOWN);   // Red
+    press(GLFW_KEY_RIGHT);  // person -> computer
+    press(GLFW_KEY_DOWN);
+    press(GLFW_KEY_DOWN);   // Yellow
+    press(GLFW_KEY_RIGHT);
+    press(GLFW_KEY_RIGHT);  // person -> computer -> empty
+    EXPECT_EQ(state->seats, "hch-");
+    const MenuScreen players = menus->currentScreen();
+    EXPECT_EQ(players.items[0].value, "person (W S A D)");
+    EXPECT_EQ(players.items[1].value, "computer");
+    EXPECT_EQ(players.items[3].value, "empty");
+    press(GLFW_KEY_ESCAPE);
+    ASSERT_EQ(menus->page, MenuPage::title);
+    const std::string printed = press(GLFW_KEY_ENTER);  // Play
+    EXPECT_NE(printed.find("New match\nNew Round\n"), std::string::npos) << printed;
+    EXPECT_EQ(menus->page, MenuPage::none);
+    EXPECT_EQ(state->allPlayers.count("Yellow"), 0u);
+    EXPECT_EQ(state->allPlayers.size(), 3u);
+    EXPECT_EQ(Seats::getInstance()->kindOf("Red"), SeatKind::computer);
+
+    // The computer drives Red off its start.
+    Cube* red = world.cube("Red");
+    const glm::vec3 start = world.position(red);
+    world.frames(120);
+    EXPECT_GT(glm::length(world.position(red) - start), 0.5f);
+    const std::string round = knockOut({"Blue", "Green"});
+    EXPECT_NE(round.find("Red wins the round"), std::string::npos) << round;
+    EXPECT_EQ(FrontDoor::resultsLine(), "1. Red   2. Green   3. Blue");
+
+    state->seats = "hhhh";
+    menus->openTitle();
+    (void)frame();
+    press(GLFW_KEY_ENTER);
+    EXPECT_EQ(state->allPlayers.size(), 4u);
+    EXPECT_EQ(state->activePlayers.count("Yellow"), 1u);
+}
+
 // Who gets the title menu: a start for play or --menu; any automation option or --play goes
 // straight into the round.
 TEST(StartedForPlay, TitleMenuOnlyForAStartForPlay)
