@@ -52,9 +52,14 @@ void InputHandler::handleKeys()
 {
     GameState* state = GameState::getInstance();
     if (state->menuShown) {
-        // A key that went down in the menu must not fire its command when the menu closes.
-        for (auto& entry : keyStates)
-            entry.second = readKey(entry.first) == GLFW_PRESS;
+        // A key that went down in the menu must not fire its command when the menu closes. The
+        // screenshot key alone still works: a menu is worth a picture too.
+        for (auto& entry : keyStates) {
+            const bool down = readKey(entry.first) == GLFW_PRESS;
+            if (entry.first == screenshotKey && down && !entry.second)
+                state->screenshotRequested = true;
+            entry.second = down;
+        }
         return;
     }
     GameLogic* logic = GameLogic::getInstance();

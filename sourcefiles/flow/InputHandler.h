@@ -14,7 +14,8 @@ public:
     bool isKeyPressedOnce(int key);
     // Polls the fifteen command keys in field order and carries out every command that fired,
     // in that order, then a controller's Start button. Runs before the pause test, so it works
-    // while paused. While a menu is shown the keys are only polled: the menu has them.
+    // while paused. While a menu is shown the keys are only polled (the menu has them), but for
+    // the screenshot key.
     void handleKeys();
     // Pauses as P does (its line and sound); nothing when already paused. Also called when the
     // window loses the keyboard focus.

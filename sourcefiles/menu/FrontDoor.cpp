@@ -105,6 +105,12 @@ MenuItem item(int id, const std::string& label, const std::string& value = "", b
     return result;
 }
 
+// Whether the window is fullscreen now (F11 switches it too); the setting before there is a window.
+bool isFullscreen()
+{
+    return window ? glfwGetWindowMonitor(window) != nullptr : GameState::getInstance()->fullscreen;
+}
+
 // The settings every page that changes them shows alike.
 void addSettingItems(std::vector<MenuItem>& items)
 {
@@ -112,7 +118,7 @@ void addSettingItems(std::vector<MenuItem>& items)
     items.push_back(item(strengthItem, "Strength", state->botLevel, true));
     items.push_back(item(matchItem, "Match length", matchText(state->matchPoints), true));
     items.push_back(item(volumeItem, "Sound volume", std::to_string(std::clamp(state->volume, 0, 100)) + " %", true));
-    items.push_back(item(windowItem, "Window", state->fullscreen ? "fullscreen" : "window", true));
+    items.push_back(item(windowItem, "Window", isFullscreen() ? "fullscreen" : "window", true));
     items.push_back(item(controlsItem, "Controls"));
 }
 
@@ -254,8 +260,10 @@ MenuScreen FrontDoor::currentScreen()
                                    padded(std::to_string(logic->roundWins[cube->name]), 10));
             screen.lineColours.push_back(playerColour(cube->name));
         }
-        screen.items = {item(rematchItem, "Rematch"), item(titleItem, "Back to the title")};
-        if (!interactive)
+        // Without the menus (the automation options) Space starts the next match.
+        if (interactive)
+            screen.items = {item(rematchItem, "Rematch"), item(titleItem, "Back to the title")};
+        else
             screen.message = "Space: next match";
         break;
     }
@@ -384,7 +392,7 @@ void FrontDoor::act(const MenuChoice& choice)
         break;
     }
     case windowItem:
-        changeSetting("fullscreen", state->fullscreen ? "false" : "true");
+        changeSetting("fullscreen", isFullscreen() ? "false" : "true");
         toggleFullscreen();
         break;
     case controlsItem:

@@ -100,7 +100,14 @@ void drawMenu(const MenuScreen& screen, TextRenderer& text, int width, int heigh
 {
     const MenuLayout layout = layoutMenu(screen, width, height);
     const int size = layout.size;
-    text.fillRectangle(0, 0, width, height, glm::vec4(0.0f, 0.0f, 0.0f, 0.65f));
+    // The picture darkened, and darker still behind the screen's own lines, so that they read
+    // over anything the level or the head-up display shows there.
+    text.fillRectangle(0, 0, width, height, glm::vec4(0.0f, 0.0f, 0.0f, 0.5f));
+    const int panelWidth = std::min(width, static_cast<int>(widestLine(screen) + 4) * size);
+    const int panelBottom = (screen.message.empty() ? (layout.itemY.empty() ? layout.titleY : layout.itemY.back())
+                                                    : layout.messageY) - size;
+    text.fillRectangle((width - panelWidth) / 2, panelBottom, panelWidth, layout.titleY + 2 * size - panelBottom,
+                       glm::vec4(0.0f, 0.0f, 0.0f, 0.6f));
     text.drawShadowedText(TextInfo(width / 2, layout.titleY, size, screen.title, "middle"), titleColour);
     for (std::size_t i = 0; i < screen.lines.size(); ++i) {
         const glm::vec4 colour = i < screen.lineColours.size() ? screen.lineColours[i] : white;

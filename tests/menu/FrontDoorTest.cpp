@@ -115,6 +115,29 @@ TEST_F(FrontDoorTest, MatchEndsWithTheScoreboardAndARematchResetsTheScores)
     EXPECT_EQ(state->activePlayers.size(), 4u);
 }
 
+// With nobody seated the scoreboard stays 8 s and a new match then starts by itself, as rounds do
+// 3 s after a win.
+TEST_F(FrontDoorTest, WithNobodySeatedTheNextMatchStartsByItself)
+{
+    Seats* seats = Seats::getInstance();
+    const SeatKinds people = seats->kinds;
+    knockOut({"Blue", "Red", "Green"});
+    ASSERT_TRUE(state->matchOver);
+    seats->kinds = {SeatKind::computer, SeatKind::computer, SeatKind::computer, SeatKind::computer};
+    for (int frame = 0; frame < 7 * 60; ++frame)
+        (void)this->frame();
+    EXPECT_TRUE(state->matchOver) << "the scoreboard still shows after 7 s";
+    EXPECT_EQ(menus->page, MenuPage::scoreboard);
+    std::string printed;
+    for (int frame = 0; frame < 2 * 60; ++frame)
+        printed += this->frame();
+    EXPECT_NE(printed.find("New match\nNew Round\n"), std::string::npos) << printed;
+    EXPECT_FALSE(state->matchOver);
+    EXPECT_EQ(menus->page, MenuPage::none);
+    EXPECT_EQ(score("Yellow"), 0);
+    seats->kinds = people;
+}
+
 // Who wins the match: nobody below the points, the most points among those there, and a match
 // that never ends with 0 points.
 TEST_F(FrontDoorTest, TheMatchGoesToTheMostPointsAtTheTarget)
@@ -166,10 +189,13 @@ TEST_F(FrontDoorTest, PauseMenuFromTheKeyboard)
     EXPECT_NE(printed.find("Game is paused"), std::string::npos) << printed;
     EXPECT_EQ(menus->page, MenuPage::pause);
     EXPECT_TRUE(state->menuShown);
-    // R would start a new round at once; inside the menu it does nothing.
+    // R would start a new round at once; inside the menu it does nothing. F12 still takes a picture.
     const int round = logic->roundNumber;
     press(GLFW_KEY_R);
     EXPECT_EQ(logic->roundNumber, round);
+    press(GLFW_KEY_F12);
+    EXPECT_TRUE(state->screenshotRequested);
+    state->screenshotRequested = false;
 
     press(GLFW_KEY_DOWN);
     printed = press(GLFW_KEY_ENTER);
