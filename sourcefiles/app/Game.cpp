@@ -416,6 +416,8 @@ void seatPlayers(const Options& options)
     std::string problem;
     if (options.seats) {
         kinds = *options.seats;
+        // The menus start from the seats the command line chose.
+        state->seats = seatsText(kinds);
     } else if (!parseSeats(state->seats, kinds, problem)) {
         std::cout << "config: " << configFilePath() << ": seats=" << state->seats << ": " << problem << "; playing "
                   << defaultSeatsSpec << std::endl;

@@ -67,11 +67,6 @@ int stepMatchLength(int points, int direction)
     return matchLengths[(index % count + count) % count];
 }
 
-char seatLetter(SeatKind kind)
-{
-    return kind == SeatKind::person ? 'h' : kind == SeatKind::computer ? 'c' : '-';
-}
-
 // The seats the settings name now, or every seat a person when they name none that works.
 SeatKinds settingSeats()
 {
@@ -434,16 +429,13 @@ void FrontDoor::changeSeat(int seat, int direction)
 {
     // person, computer, empty and round again, passing over a kind that would leave fewer than
     // two seats taken.
-    std::string spec = GameState::getInstance()->seats;
     SeatKinds kinds = settingSeats();
     const SeatKind order[] = {SeatKind::person, SeatKind::computer, SeatKind::empty};
     int index = static_cast<int>(kinds[static_cast<std::size_t>(seat)]);
     for (int attempt = 0; attempt < 2; ++attempt) {
         index = (index + (direction < 0 ? 2 : 1)) % 3;
         kinds[static_cast<std::size_t>(seat)] = order[index];
-        spec.clear();
-        for (const SeatKind kind : kinds)
-            spec += seatLetter(kind);
+        const std::string spec = seatsText(kinds);
         SeatKinds checked;
         std::string problem;
         if (parseSeats(spec, checked, problem)) {

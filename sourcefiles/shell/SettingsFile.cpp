@@ -54,7 +54,7 @@ bool isText(const std::string& bytes)
 std::string settingsFilePath()
 {
     const char* config = std::getenv("XDG_CONFIG_HOME");
-    // The base directory specification: a relative path there is to be ignored.
+    // As the freedesktop folders have it: a relative XDG_CONFIG_HOME is ignored.
     if (config && config[0] == '/')
         return std::string(config) + "/quorvel/settings.txt";
     const char* home = std::getenv("HOME");

@@ -116,6 +116,14 @@ bool parseSeats(const std::string& spec, SeatKinds& outKinds, std::string& outEr
     return true;
 }
 
+std::string seatsText(const SeatKinds& kinds)
+{
+    std::string spec;
+    for (const SeatKind kind : kinds)
+        spec += kind == SeatKind::person ? 'h' : kind == SeatKind::computer ? 'c' : '-';
+    return spec;
+}
+
 int seatIndex(const std::string& name)
 {
     for (int seat = 0; seat < seatCount; ++seat) {

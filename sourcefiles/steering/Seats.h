@@ -22,6 +22,9 @@ constexpr const char* defaultSeatsSpec = "hhhh";
 // outKinds is written only on success.
 bool parseSeats(const std::string& spec, SeatKinds& outKinds, std::string& outError);
 
+// The seat spec of the kinds, as parseSeats reads it: "hc-c".
+std::string seatsText(const SeatKinds& kinds);
+
 // The seat's index in seat order for a cube's name; -1 for a name that is no seat.
 int seatIndex(const std::string& name);
 

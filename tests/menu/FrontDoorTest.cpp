@@ -341,6 +341,22 @@ TEST_F(FrontDoorTest, SeatsChosenInTheMenuArePlayed)
     EXPECT_EQ(state->activePlayers.count("Yellow"), 1u);
 }
 
+// Seats given on the command line are where the players page starts, so that Play with --menu
+// plays them instead of the settings' seats.
+TEST_F(FrontDoorTest, CommandLineSeatsAreWhereTheMenusStart)
+{
+    const SeatKinds before = Seats::getInstance()->kinds;
+    const std::string setting = state->seats;
+    Options options;
+    options.seats = SeatKinds{SeatKind::computer, SeatKind::person, SeatKind::empty, SeatKind::computer};
+    seatPlayers(options);
+    EXPECT_EQ(state->seats, "ch-c");
+    menus->show(MenuPage::players);
+    EXPECT_EQ(menus->currentScreen().items[0].value, "computer");
+    Seats::getInstance()->seat(before);
+    state->seats = setting;
+}
+
 // Who gets the title menu: a start for play or --menu; any automation option or --play goes
 // straight into the round.
 TEST(StartedForPlay, TitleMenuOnlyForAStartForPlay)
