@@ -57,7 +57,7 @@ rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status" 2>/dev/null; }
 nap() { sleep "$(awk -v ms=$(($1 + RANDOM % ($2 - $1 + 1))) 'BEGIN { printf "%.3f", ms / 1000 }')"; }
 
 cd "$ROOT"
-"$BINARY" > "$GAME_LOG" 2>&1 &
+"$BINARY" --play > "$GAME_LOG" 2>&1 &
 GAME=$!
 SAMPLER=""
 # Whatever ends this script also ends the game and the sampler it started.

@@ -8,6 +8,7 @@
 #include "Cube.h"
 #include "DataFolder.h"
 #include "Fatal.h"
+#include "FrontDoor.h"
 #include "GamepadMappings.h"
 #include "GamepadSteering.h"
 #include "Gamepads.h"
@@ -23,6 +24,7 @@
 #include "Scene.h"
 #include "Screenshot.h"
 #include "Seats.h"
+#include "SettingsFile.h"
 #include "ShadowMap.h"
 
 #include <algorithm>
@@ -32,6 +34,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -305,6 +308,8 @@ void update(double frameTime)
 {
     // Controllers first: their Start button is a command, and they come and go while paused too.
     Gamepads::getInstance()->poll();
+    // The menus before the commands: an open menu takes the keys.
+    FrontDoor::getInstance()->update();
     GameLogic::getInstance()->update(frameTime);
     GameState* state = GameState::getInstance();
     if (GameLogic::getInstance()->isRoundStanding())
@@ -334,7 +339,7 @@ void fillSteering(double frameTime)
     for (const auto& [name, cube] : state->allPlayers) {
         Controller* controller = cube->controller;
         // A person's hand on the keys takes a computer's seat over in this very frame.
-        if (isAnySteeringKeyHeld(*controller))
+        if (!state->menuShown && isAnySteeringKeyHeld(*controller))
             seats->steeringKeysPressed(name);
         const SeatKind kind = seats->kindOf(name);
         const int seat = seatIndex(name);
@@ -344,13 +349,45 @@ void fillSteering(double frameTime)
             steeringMemory.kinds[seat] = kind;
         }
         if (kind != SeatKind::computer) {
-            controller->steering = combineSteering(steeringFromKeys(*controller), gamepads->steeringFor(name));
+            // A person's keys and controller steer the menu while one is shown.
+            controller->steering = state->menuShown
+                                       ? Steering{}
+                                       : combineSteering(steeringFromKeys(*controller), gamepads->steeringFor(name));
             continue;
         }
         // The computer plays only while its cube is in the round.
         const auto active = state->activePlayers.find(name);
         const bool inRound = active != state->activePlayers.end() && active->second == cube;
         controller->steering = inRound ? computer->steer(cube, frameTime) : Steering{};
+    }
+}
+
+void takeSeatKeys()
+{
+    GameState* state = GameState::getInstance();
+    Seats* seats = Seats::getInstance();
+    std::set<int> used;
+    for (int seat = 0; seat < seatCount; ++seat) {
+        SeatKeys keys = defaultSeatKeys[seat];
+        const std::string& text = state->seatKeys[seat];
+        if (!text.empty() && !parseSeatKeys(text, keys)) {
+            std::cout << "settings: keys" << seatNames[seat] << "=" << text
+                      << ": expected four different key codes; playing the seat's own keys" << std::endl;
+            keys = defaultSeatKeys[seat];
+        }
+        seats->keys[static_cast<std::size_t>(seat)] = keys;
+    }
+    // A key on two seats, or on a command, steers nobody well: every seat then plays its own keys.
+    for (const SeatKeys& keys : seats->keys) {
+        for (const int key : keys) {
+            if (!used.insert(key).second || InputHandler::getInstance()->isCommandKey(key)) {
+                std::cout << "settings: " << keyName(key) << " is given twice; every seat plays its own keys"
+                          << std::endl;
+                for (int seat = 0; seat < seatCount; ++seat)
+                    seats->keys[static_cast<std::size_t>(seat)] = defaultSeatKeys[seat];
+                return;
+            }
+        }
     }
 }
 
@@ -361,12 +398,15 @@ void seatPlayers(const Options& options)
     std::string problem;
     if (options.seats) {
         kinds = *options.seats;
+        // The menus start from the seats the command line chose.
+        state->seats = seatsText(kinds);
     } else if (!parseSeats(state->seats, kinds, problem)) {
         std::cout << "config: " << configFilePath() << ": seats=" << state->seats << ": " << problem << "; playing "
                   << defaultSeatsSpec << std::endl;
         parseSeats(defaultSeatsSpec, kinds, problem);
     }
     Seats::getInstance()->seat(kinds);
+    takeSeatKeys();
 
     BotLevel level = BotLevel::normal;
     if (options.botLevel) {
@@ -377,6 +417,18 @@ void seatPlayers(const Options& options)
         level = BotLevel::normal;
     }
     ComputerPlayers::getInstance()->setLevel(level);
+}
+
+void setMatchLength(const Options& options)
+{
+    GameState* state = GameState::getInstance();
+    if (options.matchPoints) {
+        state->matchPoints = *options.matchPoints;
+    } else if (state->matchPoints < 0) {
+        std::cout << "config: " << configFilePath() << ": matchPoints=" << state->matchPoints
+                  << ": expected 0 (endless) or more points; playing to " << defaultMatchPoints << std::endl;
+        state->matchPoints = defaultMatchPoints;
+    }
 }
 
 void render()
@@ -407,6 +459,8 @@ void render()
     postProcessing.blurPass();
     postProcessing.blur2Pass();
     postProcessing.compositePass();
+    const GameState* state = GameState::getInstance();
+    FrontDoor::getInstance()->draw(*Hud::getInstance()->textRenderer, state->width, state->height);
     if (GameState::getInstance()->helpShown)
         Hud::getInstance()->drawHelp();
 }
@@ -460,7 +514,9 @@ int runGame(const Options& options)
         session = ownedSession.get();
     }
     loadConfig();
+    loadSettingsFile(settingsFilePath());
     seatPlayers(options);
+    setMatchLength(options);
     if (session)
         session->beforeInit();
     GameState* state = GameState::getInstance();
@@ -468,6 +524,10 @@ int runGame(const Options& options)
     init();
     if (session)
         session->afterInit();
+    FrontDoor* menus = FrontDoor::getInstance();
+    menus->interactive = isStartedForPlay(options);
+    if (menus->interactive)
+        menus->openTitle();
 
     long long framesDone = 0;
     bool screenshotTaken = false;
@@ -479,7 +539,7 @@ int runGame(const Options& options)
         // A run of a fixed number of frames is a script's: it must not depend on which window
         // of a shared display holds the focus. Nor may a recorded or replayed match, whose only
         // inputs are the recorded ones.
-        if (options.frames <= 0 && !session)
+        if (options.frames <= 0 && !session && !state->menuShown)
             pauseOnFocusLoss();
         update(frameTime);
 

@@ -30,6 +30,13 @@ void fillSteering(double frameTime);
 // line's choice, else the settings file's; a bad setting in the file gets one line and the
 // default (every seat a person; normal).
 void seatPlayers(const Options& options);
+// Every seat's steering keys from the settings ("keysBlue=87 83 65 68"); a setting that is not
+// four different key codes gets one line and the seat's own keys, and a key given twice (or a
+// command's key) puts every seat back on its own keys.
+void takeSeatKeys();
+// The points that win a match: the command line's, else the settings'; a negative setting gets
+// one line and the default (15).
+void setMatchLength(const Options& options);
 void render();
 
 // The window title for a frame that took frameTime seconds: "Quorvel, FPS: 60".

@@ -1,12 +1,42 @@
 // Command-line options for automation and headless runs.
 #include "Options.h"
 
+#include "GameState.h"
+
 #include <cerrno>
 #include <cstdlib>
+#include <limits>
 
 #ifndef QUORVEL_VERSION
 #define QUORVEL_VERSION "unknown"
 #endif
+
+namespace {
+
+// A whole number written plainly (digits, an optional minus; no plus, blank or other text) within
+// [lowest, highest].
+bool parseWholeNumber(const std::string& value, long long lowest, long long highest, long long& outNumber)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long long number = std::strtoll(value.c_str(), &end, 10);
+    if (value.empty() || *end != '\0' || errno != 0 || number < lowest || number > highest || value[0] == '+' ||
+        value[0] == ' ')
+        return false;
+    outNumber = number;
+    return true;
+}
+
+} // namespace
+
+bool isStartedForPlay(const Options& options)
+{
+    if (options.menu)
+        return true;
+    const bool automated = options.seats || options.frames > 0 || !options.record.empty() ||
+                           !options.replay.empty() || !options.screenshot.empty();
+    return !options.play && !automated;
+}
 
 std::string helpText()
 {
@@ -19,16 +49,21 @@ std::string helpText()
            "  --seats SPEC         who sits where, four letters for Blue, Red, Green, Yellow:\n"
            "                       h a person, c the computer, - nobody (as the setting seats=)\n"
            "  --bot-level LEVEL    the computer's strength: easy, normal or hard\n"
+           "  --match-points N     a match is won by the first to N points (default 15);\n"
+           "                       0 plays on for ever (as the setting matchPoints=)\n"
            "  --record FILE        record the match into a replay file\n"
            "  --replay FILE        watch a recorded match again and check that it plays the same\n"
            "  --fixed-step         the game's clock moves exactly 1/60 s per frame\n"
+           "  --menu               open on the title menu, even with the options above\n"
+           "  --play               start straight into the round, without the title menu\n"
            "  --help, -h           print this help and exit\n"
            "  --version            print the version and exit\n"
            "\n"
            "Data: the folder named by QUORVEL_DATA, else Quorvel/ in the working directory, else\n"
            "../share/quorvel/ beside the executable, else (for the game in its build folder only)\n"
            "the source tree the game was built from.\n"
-           "Settings: config.txt in the data folder. Keys: F1 in the game.\n"
+           "Settings: config.txt in the data folder, then $XDG_CONFIG_HOME/quorvel/settings.txt\n"
+           "(~/.config/quorvel/settings.txt), which the menus write, then the options. Keys: F1 in the game.\n"
            "\n"
            "Exit status: 0 after a normal end, 2 for a bad option, 3 when a replay did not play as\n"
            "recorded, 255 for a fatal error such as missing data.";
@@ -56,8 +91,12 @@ bool parseOptions(int argc, const char* const* argv, Options& outOptions, std::s
             options.showVersion = true;
             continue;
         }
+        if (option == "--menu" || option == "--play") {
+            (option == "--menu" ? options.menu : options.play) = true;
+            continue;
+        }
         if (option != "--frames" && option != "--screenshot" && option != "--seats" && option != "--bot-level" &&
-            option != "--record" && option != "--replay") {
+            option != "--match-points" && option != "--record" && option != "--replay") {
             outError = "unknown option " + option;
             return false;
         }
@@ -67,14 +106,20 @@ bool parseOptions(int argc, const char* const* argv, Options& outOptions, std::s
         }
         const std::string value = argv[++i];
         if (option == "--frames") {
-            char* end = nullptr;
-            errno = 0;
-            const long long frames = std::strtoll(value.c_str(), &end, 10);
-            if (value.empty() || *end != '\0' || errno != 0 || frames <= 0 || value[0] == '+' || value[0] == ' ') {
+            long long frames = 0;
+            if (!parseWholeNumber(value, 1, std::numeric_limits<long long>::max(), frames)) {
                 outError = "--frames takes a positive whole number, not '" + value + "'";
                 return false;
             }
             options.frames = frames;
+        } else if (option == "--match-points") {
+            long long points = 0;
+            if (!parseWholeNumber(value, 0, maxMatchPoints, points)) {
+                outError = "--match-points takes a whole number from 0 to " + std::to_string(maxMatchPoints) +
+                           ", not '" + value + "'";
+                return false;
+            }
+            options.matchPoints = static_cast<int>(points);
         } else if (option == "--seats") {
             SeatKinds seats;
             std::string problem;
@@ -105,6 +150,10 @@ bool parseOptions(int argc, const char* const* argv, Options& outOptions, std::s
     }
     if (!options.record.empty() && !options.replay.empty()) {
         outError = "--record and --replay cannot be used together";
+        return false;
+    }
+    if (options.menu && options.play) {
+        outError = "--menu and --play cannot be used together";
         return false;
     }
     outOptions = options;

@@ -13,16 +13,24 @@ struct Options {
     std::string screenshot;  // when the run ends, write the last frame shown as a PNG here; empty: none
     std::optional<SeatKinds> seats;     // who sits where; unset: the settings file says
     std::optional<BotLevel> botLevel;   // the computer's strength; unset: the settings file says
+    std::optional<int> matchPoints;     // points that win a match, 0 endless; unset: the settings say
     std::string record;      // record the match into this replay file; empty: no recording
     std::string replay;      // play this replay file instead of the clock and the keys; empty: none
     bool fixedStep = false;  // the clock moves exactly 1/60 s per frame, whatever the wall clock says
+    bool menu = false;       // --menu: open on the title menu, even with the automation options
+    bool play = false;       // --play: straight into the round, without the title menu
     bool showHelp = false;     // --help: print the options and stop before anything starts
     bool showVersion = false;  // --version: print the version and stop before anything starts
 };
 
+// The usage line keeps its text; --help lists every option, the newer ones too.
 constexpr const char* usageLine =
     "usage: quorvel [--frames N] [--screenshot FILE.png] [--seats SPEC] [--bot-level easy|normal|hard] "
     "[--record FILE | --replay FILE] [--fixed-step]";
+
+// Whether the run opens on the title menu: --menu, or a start for play (none of --seats, --frames,
+// --record, --replay, --screenshot) without --play.
+bool isStartedForPlay(const Options& options);
 
 // What --help prints: the usage line, every option, where the data and settings are found.
 std::string helpText();
@@ -31,6 +39,7 @@ std::string helpText();
 std::string versionText();
 
 // Parses argv; returns false (and leaves outError naming the problem) on an unknown option,
-// a missing value, a frame count that is not a positive whole number, a bad seat spec, an
-// unknown strength, or both --record and --replay.
+// a missing value, a frame count that is not a positive whole number, a match length that is not
+// a whole number from 0 to maxMatchPoints, a bad seat spec, an unknown strength, or both
+// --record and --replay.
 bool parseOptions(int argc, const char* const* argv, Options& outOptions, std::string& outError);

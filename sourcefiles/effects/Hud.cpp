@@ -47,7 +47,8 @@ constexpr int referenceHeight = 720;
 
 const glm::vec4 white(1.0f);
 
-// A player's line is written in the colour of the player's cube, lightened enough to read.
+} // namespace
+
 glm::vec4 playerColour(const std::string& name)
 {
     if (name == "Blue")
@@ -60,6 +61,8 @@ glm::vec4 playerColour(const std::string& name)
         return glm::vec4(1.0f, 0.9f, 0.3f, 1.0f);
     return white;
 }
+
+namespace {
 
 // The help overlay's text, a block of left-aligned lines in the monospaced font.
 const std::vector<std::string> helpText = {
@@ -229,7 +232,9 @@ void Hud::updatePlayerTexts()
 void Hud::updateWinnerTexts()
 {
     const GameState* state = GameState::getInstance();
-    texts[centreItem]->text = state->activePlayers.begin()->first + " wins! [SPACE]";
+    // A round that decided the match leaves the middle to the scoreboard, which names the winner.
+    texts[centreItem]->text =
+        state->matchOver ? std::string() : state->activePlayers.begin()->first + " wins! [SPACE]";
     for (const auto& [name, cube] : state->allPlayers) {
         std::ostringstream out;
         out << playerLabel(name) << ": " << cube->score;

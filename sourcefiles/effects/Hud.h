@@ -4,7 +4,12 @@
 #include "TextRenderer.h"
 
 #include <map>
+#include <string>
 #include <vector>
+
+// A player's text is written in the colour of the player's cube, lightened enough to read; white
+// for a name that is no player's.
+glm::vec4 playerColour(const std::string& name);
 
 // Created by the scene's set-up, drawn at the end of every scene pass (so the text glows too).
 // The items stand in the corners and the middle of the window's current size.

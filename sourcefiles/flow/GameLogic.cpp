@@ -19,6 +19,7 @@ constexpr float roundSpin = 1.0f;
 constexpr float winnerSpin = 4.0f;
 constexpr double demoRoundPause = 3.0;  // seconds of round time between a win and the next round
                                         // when nobody at the keyboard plays
+constexpr double demoMatchPause = 8.0;  // the same after the deciding round: the scoreboard stays longer
 
 } // namespace
 
@@ -31,7 +32,7 @@ void GameLogic::update(double frameTime)
     if (isRoundStanding()) {
         roundStartTime += frameTime;
     } else if (state->roundOver && !Seats::getInstance()->isAnyPersonSeated() &&
-               getRoundTime() >= roundWonTime + demoRoundPause) {
+               getRoundTime() >= roundWonTime + (state->matchOver ? demoMatchPause : demoRoundPause)) {
         // With only the computer playing, nobody is there to press Space: the game goes on by itself.
         startNextRound();
     }
@@ -54,6 +55,9 @@ void GameLogic::addSimulatedTime(double seconds)
 
 void GameLogic::resetGame()
 {
+    if (GameState::getInstance()->matchOver)
+        clearMatch();
+    roundOrder.clear();
     ++roundNumber;
     roundStartTime = readClock();
     Scene::getInstance()->reset();
@@ -79,11 +83,66 @@ bool GameLogic::checkRoundOver()
     state->roundOver = true;
     Cube* winner = state->activePlayers.begin()->second;
     winner->score += winnerPoints;
+    roundOrder.push_back(winner->name);
+    ++roundWins[winner->name];
     roundWonTime = getRoundTime();
     std::cout << winner->name << " wins the round" << std::endl;
     GlobalSoundManager::getInstance()->playGameOverSound(winner->name);
     state->spinFactor = winnerSpin;
+    decideMatch();
     return true;
+}
+
+void GameLogic::startNewMatch()
+{
+    clearMatch();
+    startNextRound();
+}
+
+void GameLogic::clearMatch()
+{
+    GameState* state = GameState::getInstance();
+    for (const auto& player : state->allPlayers)
+        player.second->score = 0;
+    roundWins.clear();
+    matchWinner.clear();
+    state->matchOver = false;
+    std::cout << "New match" << std::endl;
+}
+
+void GameLogic::decideMatch()
+{
+    GameState* state = GameState::getInstance();
+    if (state->matchPoints <= 0 || state->matchOver)
+        return;
+    // A cube's place in this round: its index in roundOrder (the winner's is the highest).
+    const auto place = [this](const std::string& name) {
+        for (std::size_t i = 0; i < roundOrder.size(); ++i) {
+            if (roundOrder[i] == name)
+                return static_cast<int>(i);
+        }
+        return -1;
+    };
+    const Cube* best = nullptr;
+    for (const auto& [name, cube] : state->allPlayers) {
+        if (cube->score < state->matchPoints)
+            continue;
+        if (!best || cube->score > best->score ||
+            (cube->score == best->score &&
+             (roundWins[name] > roundWins[best->name] ||
+              (roundWins[name] == roundWins[best->name] && place(name) > place(best->name)))))
+            best = cube;
+    }
+    if (!best)
+        return;
+    state->matchOver = true;
+    matchWinner = best->name;
+    std::cout << matchWinner << " wins the match" << std::endl;
+}
+
+std::vector<std::string> GameLogic::roundPlaces() const
+{
+    return std::vector<std::string>(roundOrder.rbegin(), roundOrder.rend());
 }
 
 bool GameLogic::playerOut(Cube* cube)
@@ -93,6 +152,7 @@ bool GameLogic::playerOut(Cube* cube)
     // 1, and so on (with four cubes 0, 1, 2; the winner gets its 3 above).
     cube->score += static_cast<int>(state->allPlayers.size()) - static_cast<int>(state->activePlayers.size());
     state->activePlayers.erase(cube->name);
+    roundOrder.push_back(cube->name);
     std::cout << cube->name << " is out" << std::endl;
     return checkRoundOver();
 }
@@ -144,8 +204,11 @@ void GameLogic::processContacts(double contactTime)
             GlobalSoundManager::getInstance()->playSound("Muh");
             cowSoundPlayed = true;
         }
-        // Only this order counts: cubes join the world before the traps, so Bullet lists them first.
+        // Cubes built at start-up join the world before the traps, so Bullet lists them first; a
+        // cube built later for a newly taken seat comes after them.
         if (kindA == typeCube && kindB == typeTrap)
             static_cast<HarmfulCollider*>(b)->hitCube(static_cast<Cube*>(a), contactTime);
+        else if (kindA == typeTrap && kindB == typeCube)
+            static_cast<HarmfulCollider*>(a)->hitCube(static_cast<Cube*>(b), contactTime);
     }
 }

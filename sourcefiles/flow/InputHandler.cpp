@@ -38,9 +38,30 @@ bool InputHandler::isKeyPressedOnce(int key)
     return false;
 }
 
+bool InputHandler::isCommandKey(int key) const
+{
+    for (int command : {resetKey, debugKey, quitKey, pauseKey, continueKey, partyKey, shootUpKey, helpKey, wireframeKey,
+                        cullingKey, seatsKey, fullscreenKey, screenshotKey, muteKey}) {
+        if (key == command)
+            return true;
+    }
+    return false;
+}
+
 void InputHandler::handleKeys()
 {
     GameState* state = GameState::getInstance();
+    if (state->menuShown) {
+        // A key that went down in the menu must not fire its command when the menu closes. The
+        // screenshot key alone still works: a menu is worth a picture too.
+        for (auto& entry : keyStates) {
+            const bool down = readKey(entry.first) == GLFW_PRESS;
+            if (entry.first == screenshotKey && down && !entry.second)
+                state->screenshotRequested = true;
+            entry.second = down;
+        }
+        return;
+    }
     GameLogic* logic = GameLogic::getInstance();
     GlobalSoundManager* sound = GlobalSoundManager::getInstance();
 
@@ -133,15 +154,22 @@ void InputHandler::continueOrNextRound()
 {
     GameState* state = GameState::getInstance();
     GameLogic* logic = GameLogic::getInstance();
-    GlobalSoundManager* sound = GlobalSoundManager::getInstance();
     // While paused Space only resumes, even when the round is already won.
     if (state->paused) {
-        state->paused = false;
-        std::cout << "Game continues" << std::endl;
-        sound->playSound("ContinueGame");
+        continueGame();
     } else if (logic->checkRoundOver()) {
         logic->startNextRound();
     }
+}
+
+void InputHandler::continueGame()
+{
+    GameState* state = GameState::getInstance();
+    if (!state->paused)
+        return;
+    state->paused = false;
+    std::cout << "Game continues" << std::endl;
+    GlobalSoundManager::getInstance()->playSound("ContinueGame");
 }
 
 void InputHandler::pauseGame()

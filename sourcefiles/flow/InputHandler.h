@@ -14,11 +14,16 @@ public:
     bool isKeyPressedOnce(int key);
     // Polls the fifteen command keys in field order and carries out every command that fired,
     // in that order, then a controller's Start button. Runs before the pause test, so it works
-    // while paused.
+    // while paused. While a menu is shown the keys are only polled (the menu has them), but for
+    // the screenshot key.
     void handleKeys();
     // Pauses as P does (its line and sound); nothing when already paused. Also called when the
     // window loses the keyboard focus.
     void pauseGame();
+    // Continues a paused game as Space does (its line and sound); nothing when not paused.
+    void continueGame();
+    // Whether the key gives one of the commands above (a seat's steering key must not).
+    bool isCommandKey(int key) const;
 
     // command keys (GLFW key codes), in the order they are polled
     int resetKey = 82;        // R: new round at any time, party mode off

@@ -14,6 +14,7 @@
 #include "StaticSceneObject.h"
 
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 
@@ -23,20 +24,12 @@ const char* const rampTexture = "1Dtexture.png";   // the cel-shading ramp, on e
 const char* const fallbackTexture = "warning.jpg"; // stands in for a texture never loaded
 
 // One player's cube: its name (mesh and texture) and its steering keys.
-struct PlayerKeys {
-    const char* name;
-    int forwardKey;
-    int backKey;
-    int leftKey;
-    int rightKey;
-};
-
-const PlayerKeys players[] = {
-    {"Blue", GLFW_KEY_W, GLFW_KEY_S, GLFW_KEY_A, GLFW_KEY_D},
-    {"Red", GLFW_KEY_I, GLFW_KEY_K, GLFW_KEY_J, GLFW_KEY_L},
-    {"Green", GLFW_KEY_UP, GLFW_KEY_DOWN, GLFW_KEY_LEFT, GLFW_KEY_RIGHT},
-    {"Yellow", GLFW_KEY_KP_8, GLFW_KEY_KP_2, GLFW_KEY_KP_4, GLFW_KEY_KP_6},
-};
+// A seat's cube with the seat's keys.
+Controller* seatController(int seat)
+{
+    const SeatKeys& keys = Seats::getInstance()->keys[static_cast<std::size_t>(seat)];
+    return new Controller(keys[0], keys[1], keys[2], keys[3]);
+}
 
 } // namespace
 
@@ -97,10 +90,9 @@ void Scene::createObjects()
     // The cubes' bodies must enter the world before any trap's: the contact handling expects a
     // cube as the first body of every cube-trap contact.
     // An empty seat has no cube (nor ornaments): nothing of it is drawn, simulated or scored.
-    for (const PlayerKeys& player : players) {
-        if (!Seats::getInstance()->isTaken(player.name))
-            continue;
-        createCube(player.name, new Controller(player.forwardKey, player.backKey, player.leftKey, player.rightKey));
+    for (int seat = 0; seat < seatCount; ++seat) {
+        if (Seats::getInstance()->isTaken(seatNames[seat]))
+            createCube(seatNames[seat], seatController(seat));
     }
     createLaser(1);
     createFlameThrower();
@@ -164,6 +156,42 @@ void Scene::createFlameThrower()
     flameThrower = new FlameThrower(camera, vertexShader, fragmentShader, meshStorage->getMesh("FlameThrower"),
                                     getTexture("warning.jpg"), getTexture(rampTexture));
     flameThrower->init();
+}
+
+void Scene::seatCubes()
+{
+    GameState* state = GameState::getInstance();
+    for (int seat = 0; seat < seatCount; ++seat) {
+        const std::string name = seatNames[seat];
+        const auto found = state->allPlayers.find(name);
+        Cube* cube = found == state->allPlayers.end() ? nullptr : found->second;
+        const bool taken = Seats::getInstance()->isTaken(name);
+        if (taken && !cube) {
+            createCube(name, seatController(seat));
+        } else if (!taken && cube) {
+            // The cube goes with its ornaments: every object that hangs on it, however deep.
+            std::vector<SceneObject*> gone = {cube};
+            const auto hangsOnGone = [&gone](SceneObject* object) {
+                const auto* child = dynamic_cast<ChildSceneObject*>(object);
+                return child && std::find(gone.begin(), gone.end(), child->parent) != gone.end();
+            };
+            for (std::vector<SceneObject*>* list : {&objects, &pendingObjects}) {
+                for (SceneObject* object : *list) {
+                    if (hangsOnGone(object))
+                        gone.push_back(object);
+                }
+            }
+            for (std::vector<SceneObject*>* list : {&objects, &pendingObjects, &visibleObjects}) {
+                list->erase(std::remove_if(list->begin(), list->end(),
+                                           [&gone](SceneObject* object) {
+                                               return std::find(gone.begin(), gone.end(), object) != gone.end();
+                                           }),
+                            list->end());
+            }
+            for (SceneObject* object : gone)
+                delete object;
+        }
+    }
 }
 
 void Scene::update(double frameTime)

@@ -55,6 +55,9 @@ public:
     SceneObject* createChild(std::string meshName, std::string textureName, SceneObject* parent);
     void createLaser(int index);
     void createFlameThrower();
+    // After the seats were taken anew (the title menu, between matches): a cube for each taken
+    // seat that has none, and the cube of each seat that became empty removed with its ornaments.
+    void seatCubes();
 
     std::vector<SceneObject*> objects;         // updated, drawn and reset, in this order; owned
     std::vector<SceneObject*> visibleObjects;  // objects that passed the last culling pass

@@ -1,6 +1,7 @@
 // The replay file: reading it back with every count checked, and streaming it out during a match.
 #include "ReplayFile.h"
 
+#include "GameState.h"
 #include "ReplayProto.pb.h"
 #include "Seats.h"
 
@@ -61,6 +62,9 @@ std::string checkStart(const proto::ReplayStart& start)
         return "no level digest";
     if (!std::isfinite(start.startclock()))
         return "the start clock is not a number";
+    if (start.matchpoints() > static_cast<std::uint32_t>(maxMatchPoints))
+        return "expected a match of at most " + std::to_string(maxMatchPoints) + " points, found " +
+               std::to_string(start.matchpoints());
     return "";
 }
 
@@ -74,6 +78,7 @@ ReplayStart startFromProto(const proto::ReplayStart& start)
     out.levelDigest = start.leveldigest();
     out.startClock = start.startclock();
     out.keys.assign(start.keys().begin(), start.keys().end());
+    out.matchPoints = start.matchpoints();
     return out;
 }
 
@@ -302,6 +307,7 @@ bool ReplayWriter::writeStart(const ReplayStart& start, std::string& outError)
     message->set_startclock(start.startClock);
     for (const int key : start.keys)
         message->add_keys(key);
+    message->set_matchpoints(start.matchPoints);
     if (!writePiece(piece.SerializeAsString())) {
         abandon();
         outError = "replay: " + partPath + ": cannot be written";

@@ -31,6 +31,8 @@ struct ReplayStart {
     std::uint64_t levelDigest = 0;     // of the mesh cache the level was built from
     double startClock = 0.0;           // the clock during start-up, seconds
     std::vector<int> keys;             // key codes whose state each frame holds, bit i for keys[i]
+    // match rules
+    std::uint32_t matchPoints = 0;     // points that win the match, 0 endless (so for older files too)
 };
 
 // One frame's input from outside (besides the steering) and, on some frames, the world's digest.

@@ -124,7 +124,11 @@ void ReplaySession::start()
 
 void ReplaySession::beforeInit()
 {
-    if (!isReplaying() || replay.start.seats.empty())
+    if (!isReplaying())
+        return;
+    // The match ends where it ended when it was recorded.
+    GameState::getInstance()->matchPoints = static_cast<int>(replay.start.matchPoints);
+    if (replay.start.seats.empty())
         return;
     SeatKinds kinds;
     for (int seat = 0; seat < seatCount; ++seat)
@@ -155,6 +159,7 @@ void ReplaySession::afterInit()
     start.levelDigest = levelDigest();
     start.startClock = frameClock;
     start.keys = keys;
+    start.matchPoints = static_cast<std::uint32_t>(std::max(0, GameState::getInstance()->matchPoints));
     std::string error;
     if (!writer.writeStart(start, error))
         fatalError(error);

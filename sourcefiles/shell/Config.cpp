@@ -126,6 +126,11 @@ void loadConfig(std::istream& input, const std::string& source)
         {"seats", ValueKind::Text, "Seats: ", &state->seats},
         {"botLevel", ValueKind::Text, "Bot Level: ", &state->botLevel},
         {"volume", ValueKind::Volume, "Volume: ", &state->volume},
+        {"matchPoints", ValueKind::Integer, "Match Points: ", &state->matchPoints},
+        {"keysBlue", ValueKind::Text, "Keys Blue: ", &state->seatKeys[0]},
+        {"keysRed", ValueKind::Text, "Keys Red: ", &state->seatKeys[1]},
+        {"keysGreen", ValueKind::Text, "Keys Green: ", &state->seatKeys[2]},
+        {"keysYellow", ValueKind::Text, "Keys Yellow: ", &state->seatKeys[3]},
     };
 
     std::string line;

@@ -12,6 +12,12 @@
 
 class Cube;
 
+// Points that win a match unless the settings say otherwise: with four computer players a round
+// lasts about a minute and its leader gains about two points, so a match lasts some eight rounds.
+constexpr int defaultMatchPoints = 15;
+// The longest match the command line and a replay take, in points (some thousand rounds).
+constexpr int maxMatchPoints = 9999;
+
 // One instance for the whole run, created by the first getInstance() (the configuration loader,
 // before the window exists) and never destroyed.
 // Settings: written once by the configuration file. Switches: flipped by the keyboard commands
@@ -32,6 +38,12 @@ public:
     std::string seats = "hhhh"; // who sits where, as written ("seats"); read by start-up
     std::string botLevel = "normal"; // the computer's strength, as written ("botLevel"); read by start-up
     int volume = 100;           // sound level 0..100 (values outside are held at the ends)
+    // A match is won by the first cube to this many points ("matchPoints"); 0: endless, the
+    // scores add up for the whole run. Negative values from a file are refused at start-up.
+    int matchPoints = defaultMatchPoints;
+    // Each seat's steering keys as written ("keysBlue" ... "keysYellow": four key codes); empty:
+    // the seat's own keys. Read by start-up, written by the controls menu.
+    std::string seatKeys[4];
 
     // switches
     bool running = false;       // the frame loop runs while true; Escape clears it
@@ -40,6 +52,8 @@ public:
     float fallingHeight = -7.0f;// passing below plays "Falling" once per fall
     float spinFactor = 1.0f;    // ornament spin multiplier: 1 during a round, 4 once it is won
     bool roundOver = false;     // the current round has a winner
+    bool matchOver = false;     // that round also decided the match: the scoreboard shows
+    bool menuShown = false;     // a menu takes the input: commands and people's steering wait
     bool frustumCulling = false;// draw only objects inside the view frustum (F8)
     bool wireframe = false;     // scene passes drawn as lines (F3)
     bool helpShown = false;     // help overlay over the picture (F1 on/off, Escape off); the round stands meanwhile

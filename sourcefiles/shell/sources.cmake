@@ -3,6 +3,7 @@
 list(APPEND QUORVEL_SOURCES
     sourcefiles/shell/Fatal.cpp
     sourcefiles/shell/Platform.cpp
+    sourcefiles/shell/SettingsFile.cpp
     sourcefiles/shell/GameState.cpp
     sourcefiles/shell/Config.cpp
     sourcefiles/shell/DataFolder.cpp

@@ -1,9 +1,71 @@
 // The seat table: reading a seat spec, and the seats changing hands during a run.
 #include "Seats.h"
 
+#include "Gl.h"
+
 #include <iostream>
+#include <set>
+#include <sstream>
 
 const char* const seatNames[seatCount] = {"Blue", "Red", "Green", "Yellow"};
+
+const SeatKeys defaultSeatKeys[seatCount] = {
+    {GLFW_KEY_W, GLFW_KEY_S, GLFW_KEY_A, GLFW_KEY_D},
+    {GLFW_KEY_I, GLFW_KEY_K, GLFW_KEY_J, GLFW_KEY_L},
+    {GLFW_KEY_UP, GLFW_KEY_DOWN, GLFW_KEY_LEFT, GLFW_KEY_RIGHT},
+    {GLFW_KEY_KP_8, GLFW_KEY_KP_2, GLFW_KEY_KP_4, GLFW_KEY_KP_6},
+};
+
+bool parseSeatKeys(const std::string& text, SeatKeys& outKeys)
+{
+    std::istringstream in(text);
+    SeatKeys keys = {};
+    std::set<int> seen;
+    for (int& key : keys) {
+        if (!(in >> key) || key < GLFW_KEY_SPACE || key > GLFW_KEY_LAST || !seen.insert(key).second)
+            return false;
+    }
+    std::string rest;
+    if (in >> rest)
+        return false;
+    outKeys = keys;
+    return true;
+}
+
+std::string seatKeysText(const SeatKeys& keys)
+{
+    return std::to_string(keys[0]) + " " + std::to_string(keys[1]) + " " + std::to_string(keys[2]) + " " +
+           std::to_string(keys[3]);
+}
+
+std::string keyName(int key)
+{
+    if ((key >= GLFW_KEY_A && key <= GLFW_KEY_Z) || (key >= GLFW_KEY_0 && key <= GLFW_KEY_9))
+        return std::string(1, static_cast<char>(key));
+    if (key >= GLFW_KEY_KP_0 && key <= GLFW_KEY_KP_9)
+        return "keypad " + std::to_string(key - GLFW_KEY_KP_0);
+    if (key >= GLFW_KEY_F1 && key <= GLFW_KEY_F25)
+        return "F" + std::to_string(key - GLFW_KEY_F1 + 1);
+    switch (key) {
+    case GLFW_KEY_UP: return "up arrow";
+    case GLFW_KEY_DOWN: return "down arrow";
+    case GLFW_KEY_LEFT: return "left arrow";
+    case GLFW_KEY_RIGHT: return "right arrow";
+    case GLFW_KEY_SPACE: return "Space";
+    case GLFW_KEY_ENTER: return "Enter";
+    case GLFW_KEY_TAB: return "Tab";
+    case GLFW_KEY_LEFT_SHIFT: return "left Shift";
+    case GLFW_KEY_RIGHT_SHIFT: return "right Shift";
+    case GLFW_KEY_LEFT_CONTROL: return "left Ctrl";
+    case GLFW_KEY_RIGHT_CONTROL: return "right Ctrl";
+    case GLFW_KEY_COMMA: return ",";
+    case GLFW_KEY_PERIOD: return ".";
+    case GLFW_KEY_SLASH: return "/";
+    case GLFW_KEY_SEMICOLON: return ";";
+    case GLFW_KEY_MINUS: return "-";
+    default: return "key " + std::to_string(key);
+    }
+}
 
 namespace {
 
@@ -52,6 +114,14 @@ bool parseSeats(const std::string& spec, SeatKinds& outKinds, std::string& outEr
     }
     outKinds = kinds;
     return true;
+}
+
+std::string seatsText(const SeatKinds& kinds)
+{
+    std::string spec;
+    for (const SeatKind kind : kinds)
+        spec += kind == SeatKind::person ? 'h' : kind == SeatKind::computer ? 'c' : '-';
+    return spec;
 }
 
 int seatIndex(const std::string& name)

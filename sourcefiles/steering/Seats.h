@@ -22,12 +22,29 @@ constexpr const char* defaultSeatsSpec = "hhhh";
 // outKinds is written only on success.
 bool parseSeats(const std::string& spec, SeatKinds& outKinds, std::string& outError);
 
+// The seat spec of the kinds, as parseSeats reads it: "hc-c".
+std::string seatsText(const SeatKinds& kinds);
+
 // The seat's index in seat order for a cube's name; -1 for a name that is no seat.
 int seatIndex(const std::string& name);
 
+// A seat's steering keys, GLFW key codes in the order forward, back, left, right.
+using SeatKeys = std::array<int, 4>;
+// The keys every seat has unless the settings remap them: W S A D, I K J L, the arrow keys, the
+// keypad's 8 2 4 6.
+extern const SeatKeys defaultSeatKeys[seatCount];
+// Reads a seat's keys as the settings hold them, four key codes apart by blanks ("87 83 65 68"),
+// each a key the keyboard has and none twice. outKeys is written only on success.
+bool parseSeatKeys(const std::string& text, SeatKeys& outKeys);
+// The same keys as the settings hold them.
+std::string seatKeysText(const SeatKeys& keys);
+// A key's name on screen: "W", "up arrow", "keypad 8"; "key 300" for one without a name here.
+std::string keyName(int key);
+
 // The seat table of the run. Created on first use and never destroyed; seated once at start-up,
 // before the scene builds the cubes (which it does only for taken seats). After that a seat may
-// change hands between a person and the computer, never become empty or taken.
+// change hands between a person and the computer; only the title menu seats it anew, between
+// matches, and the scene then builds or removes cubes to match.
 // Kept for the whole run: the kinds, which seats' keys have been pressed, what the seat key
 // handed to the computer.
 class Seats {
@@ -54,6 +71,10 @@ public:
     void toggleIdleSeats();
 
     SeatKinds kinds = {SeatKind::person, SeatKind::person, SeatKind::person, SeatKind::person};
+    // Each seat's steering keys; the scene gives them to the seat's cube. Set at start-up from the
+    // settings and by the controls menu.
+    std::array<SeatKeys, seatCount> keys = {defaultSeatKeys[0], defaultSeatKeys[1], defaultSeatKeys[2],
+                                            defaultSeatKeys[3]};
     std::array<bool, seatCount> keysPressed = {};     // the seat's steering keys were held at least once
     std::array<bool, seatCount> handedByToggle = {};  // handed to the computer by the seat key's last press
 

@@ -100,8 +100,12 @@ protected:
     // Starts the game and gives its window the keyboard; F12 saves into picturesFolder.
     void start(const std::string& picturesFolder = "")
     {
+        // Straight into the round, as before the title menu; the player's own settings stay out.
         game = std::make_unique<testsupport::BackgroundGame>(
-            dir, "XDG_PICTURES_DIR='" + (picturesFolder.empty() ? pictures : picturesFolder) + "'");
+            dir,
+            "XDG_PICTURES_DIR='" + (picturesFolder.empty() ? pictures : picturesFolder) +
+                "' XDG_CONFIG_HOME='" + dir + "/config'",
+            "--play");
         at = game->waitForLine("------FINISHED INITIALIZATION------", 0, 120.0);
         ASSERT_NE(at, std::string::npos) << game->output();
         windowId = game->windowId();
@@ -295,7 +299,7 @@ TEST_F(Desktop, LosingTheFocusPauses)
     testsupport::useRepositoryDataFolder();
     testsupport::writeFile(other + "/Quorvel/config.txt", "width=320\nheight=200\nloadBinaries=true\n");
     {
-        testsupport::BackgroundGame second(other);
+        testsupport::BackgroundGame second(other, "XDG_CONFIG_HOME='" + other + "/config'", "--play");
         ASSERT_NE(second.waitForLine("------FINISHED INITIALIZATION------", 0, 120.0), std::string::npos)
             << second.output();
         const std::string secondWindow = second.windowId();

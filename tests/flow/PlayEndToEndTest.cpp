@@ -20,7 +20,8 @@ TEST(PlayEndToEnd, KeyboardCommandsThroughRealKeyPresses)
     // A small window draws fast in software; importing the level needs no mesh cache.
     testsupport::writeFile(dir + "/Quorvel/config.txt",
                            "width=640\nheight=360\nfullscreen=false\ndebug=false\nloadBinaries=false\n");
-    testsupport::BackgroundGame game(dir);
+    // Straight into the round, as before the title menu; the player's own settings stay out.
+    testsupport::BackgroundGame game(dir, "XDG_CONFIG_HOME='" + dir + "/config'", "--play");
     std::size_t at = game.waitForLine("------FINISHED INITIALIZATION------", 0, 120.0);
     ASSERT_NE(at, std::string::npos) << game.output();
 

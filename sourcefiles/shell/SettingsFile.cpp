@@ -1,0 +1,168 @@
+// The player's own settings file: where it lives, reading it and writing it atomically.
+#include "SettingsFile.h"
+
+#include "Config.h"
+#include "GameState.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A settings file is a few lines; a larger one is not this game's.
+constexpr std::size_t maxSettingsBytes = 64 * 1024;
+
+void reportProblem(const std::string& path, const std::string& problem)
+{
+    std::cout << "settings: " << path << ": " << problem << std::endl;
+}
+
+// The folders up to the file, made as needed (only for the player: mode 0700).
+bool makeFolders(const std::string& folder, std::string& outProblem)
+{
+    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        const std::string part = folder.substr(0, slash);
+        if (!part.empty() && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            outProblem = "cannot make the folder " + part + " (" + std::strerror(errno) + ")";
+            return false;
+        }
+        if (slash == std::string::npos)
+            return true;
+    }
+}
+
+// Bytes that no settings text holds: NUL and the other control characters but tab, CR and LF.
+bool isText(const std::string& bytes)
+{
+    return std::none_of(bytes.begin(), bytes.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 32 && c != '\n' && c != '\r' && c != '\t') || byte == 127;
+    });
+}
+
+} // namespace
+
+std::string settingsFilePath()
+{
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    // As the freedesktop folders have it: a relative XDG_CONFIG_HOME is ignored.
+    if (config && config[0] == '/')
+        return std::string(config) + "/quorvel/settings.txt";
+    const char* home = std::getenv("HOME");
+    if (home && *home)
+        return std::string(home) + "/.config/quorvel/settings.txt";
+    return "";
+}
+
+void loadSettingsFile(const std::string& path)
+{
+    if (path.empty())
+        return;
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) {
+        if (errno != ENOENT)
+            reportProblem(path, std::string("cannot be read (") + std::strerror(errno) + "), using the default settings");
+        return;
+    }
+    // A folder, a FIFO or a device in its place would fail, block or never end.
+    if (!S_ISREG(status.st_mode)) {
+        reportProblem(path, "is not a file, using the default settings");
+        return;
+    }
+    if (static_cast<std::size_t>(status.st_size) > maxSettingsBytes) {
+        reportProblem(path, "is larger than " + std::to_string(maxSettingsBytes) + " bytes, using the default settings");
+        return;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file.is_open()) {
+        reportProblem(path, std::string("cannot be read (") + std::strerror(errno) + "), using the default settings");
+        return;
+    }
+    std::string text(maxSettingsBytes + 1, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(file.gcount()));
+    std::string firstLine = text.substr(0, text.find('\n'));
+    if (!firstLine.empty() && firstLine.back() == '\r')
+        firstLine.pop_back();
+    if (text.size() > maxSettingsBytes || !isText(text) || firstLine != settingsFileHeader) {
+        reportProblem(path, std::string("damaged (expected text starting with \"") + settingsFileHeader +
+                                "\"), using the default settings");
+        return;
+    }
+    std::istringstream lines(text.substr(firstLine.size()));
+    loadConfig(lines);
+}
+
+std::string settingsFileText()
+{
+    const GameState* state = GameState::getInstance();
+    std::ostringstream text;
+    text << settingsFileHeader << "\n"
+         << "seats=" << state->seats << "\n"
+         << "botLevel=" << state->botLevel << "\n"
+         << "matchPoints=" << state->matchPoints << "\n"
+         << "volume=" << state->volume << "\n"
+         << "fullscreen=" << (state->fullscreen ? "true" : "false") << "\n";
+    const char* const keyNames[] = {"keysBlue", "keysRed", "keysGreen", "keysYellow"};
+    for (int seat = 0; seat < 4; ++seat) {
+        if (!state->seatKeys[seat].empty())
+            text << keyNames[seat] << "=" << state->seatKeys[seat] << "\n";
+    }
+    return text.str();
+}
+
+bool saveSettingsFile(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    std::string problem;
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    if (!makeFolders(folder, problem)) {
+        reportProblem(path, "cannot be written: " + problem);
+        return false;
+    }
+    const std::string temporary = path + ".new-" + std::to_string(getpid());
+    const int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (descriptor < 0) {
+        reportProblem(path, std::string("cannot be written (") + std::strerror(errno) + ")");
+        return false;
+    }
+    const std::string text = settingsFileText();
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t count = write(descriptor, text.data() + written, text.size() - written);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        written += static_cast<std::size_t>(count);
+    }
+    const int writeError = written == text.size() ? 0 : (errno != 0 ? errno : EIO);
+    const bool synced = writeError == 0 && fsync(descriptor) == 0;
+    const int syncError = synced ? 0 : errno;
+    close(descriptor);
+    if (!synced || rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = writeError != 0 ? writeError : (syncError != 0 ? syncError : errno);
+        unlink(temporary.c_str());
+        reportProblem(path, std::string("cannot be written (") + std::strerror(error) + ")");
+        return false;
+    }
+    return true;
+}
+
+void changeSetting(const std::string& key, const std::string& value)
+{
+    std::istringstream line(key + "=" + value + "\n");
+    loadConfig(line);
+    saveSettingsFile(settingsFilePath());
+}
