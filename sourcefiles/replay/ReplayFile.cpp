@@ -478,6 +478,11 @@ ReplayBuild thisBuild()
 #else
     build.target = "unknown";
 #endif
+    // The instruction set the compiler was allowed beyond the base: fused multiply-adds are not
+    // used, but a replay that diverges should still show that the builds differ here.
+#if defined(__FMA__) || defined(__ARM_FEATURE_FMA)
+    build.target += "+fma";
+#endif
 #if defined(__clang__)
     build.compiler = "clang " + std::to_string(__clang_major__) + "." + std::to_string(__clang_minor__) + "." +
                      std::to_string(__clang_patchlevel__);

@@ -35,7 +35,7 @@ constexpr double maxReplaySpanSeconds = 7.0 * 24 * 3600;
 struct ReplayBuild {
     std::string gameVersion;     // "1.0.0"
     std::string physicsVersion;  // "3.24"
-    std::string target;          // "x86-64"
+    std::string target;          // "x86-64", or "x86-64+fma" for a build that may use fused multiply-adds
     std::string compiler;        // "GCC 12.2.0"
 
     bool operator==(const ReplayBuild& other) const

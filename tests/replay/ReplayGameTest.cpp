@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -68,7 +69,7 @@ TEST(Replay, ReferenceMatchesAtTwoWindowSizes)
 
 // A match recorded by the game's own code in this test's process (scripted keys, fixed clock)
 // replays in a fresh game and again inside the game's code, and is byte for byte the committed
-// reference: recording repeats exactly from run to run. Guards inputs that are read but not
+// reference (but for the build that recorded it): recording repeats exactly from run to run. Guards inputs that are read but not
 // recorded, and a clock or generator that is not seeded from the file.
 TEST(Replay, RecordedInProcessReplaysInFreshGameAndInProcess)
 {
@@ -101,7 +102,16 @@ TEST(Replay, RecordedInProcessReplaysInFreshGameAndInProcess)
         },
         ::testing::ExitedWithCode(0), matched);
 
-    EXPECT_EQ(testsupport::readFile(path), testsupport::readFile(referenceFile()))
+    // Byte for byte but for the build that recorded it: the game's version and the compiler name
+    // the build, not the match.
+    proto::ReplayFile recorded;
+    proto::ReplayFile committed;
+    ASSERT_TRUE(recorded.ParseFromString(testsupport::readFile(path)));
+    ASSERT_TRUE(committed.ParseFromString(testsupport::readFile(referenceFile())));
+    EXPECT_EQ(recorded.start().build().gameversion(), thisBuild().gameVersion);
+    recorded.mutable_start()->clear_build();
+    committed.mutable_start()->clear_build();
+    EXPECT_EQ(recorded.SerializeAsString(), committed.SerializeAsString())
         << "the same script recorded twice differs; record the references again if a rule changed on purpose";
     fs::remove_all(dir);
 }
@@ -470,7 +480,7 @@ TEST(Replay, ClockThatJumpsForwardNeitherFreezesNorHoldsOffEscape)
     ASSERT_EQ(record.exitCode, 0) << record.output;
     proto::ReplayFile message;
     ASSERT_TRUE(message.ParseFromString(testsupport::readFile(recorded)));
-    for (int i = 29; i < message.frames_size(); ++i)
+    for (int i = 4; i < message.frames_size(); ++i)
         message.mutable_frames(i)->set_clock(message.frames(i).clock() + 3 * 3600.0);
     const std::string path = writeReplay(dir + "/jump.replay", message);
 
@@ -483,10 +493,13 @@ TEST(Replay, ClockThatJumpsForwardNeitherFreezesNorHoldsOffEscape)
         {
             testsupport::redirectStdoutToStderr();
             alarm(60);
-            const auto begun = std::chrono::steady_clock::now();
-            setKeyReader([begun](int key) {
-                const bool late = std::chrono::steady_clock::now() - begun > std::chrono::milliseconds(1500);
-                return key == GLFW_KEY_ESCAPE && late ? GLFW_PRESS : GLFW_RELEASE;
+            // Escape goes down while the replay waits for frame 5, long before the frame after
+            // the gap (the world differs from there, and the replay ends at the next digest).
+            auto asked = std::make_shared<int>(0);
+            setKeyReader([asked](int key) {
+                if (key != GLFW_KEY_ESCAPE)
+                    return GLFW_RELEASE;
+                return ++*asked > 20 ? GLFW_PRESS : GLFW_RELEASE;
             });
             Options options;
             options.replay = path;
