@@ -117,8 +117,8 @@ TEST(Replay, RecordedInProcessReplaysInFreshGameAndInProcess)
 }
 
 // The built game records a standing match that --frames ends: every frame's clock is exactly
-// n/60 s, digests lie at frames 60, 120 and the last, and the fresh replay matches. Guards the
-// fixed clock, the frame limit as a normal end and the last frame's digest.
+// n/60 s, digests lie at frames 60 and 120 and in the end, the build is this one, and the fresh
+// replay matches. Guards the fixed clock, the frame limit as a normal end and the end's digest.
 TEST(Replay, GameBinaryRecordsFixedClockAndReplays)
 {
     const std::string dir = scratchFolder(320, 180);
@@ -225,6 +225,19 @@ std::string writeReplay(const std::string& path, const proto::ReplayFile& messag
 {
     testsupport::writeFile(path, message.SerializeAsString());
     return path;
+}
+
+// Moves one corner of the Platform in the data folder's level.dae: another level, which the
+// cache beside it does not know.
+void editLevelFile(const std::string& dir)
+{
+    const std::string level = dir + "/Quorvel/Meshfiles/level.dae";
+    std::string text = testsupport::readFile(level);
+    const std::string from = "<float_array id=\"Platform-positions-array\" count=\"30\">-4.25 ";
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, from.size(), "<float_array id=\"Platform-positions-array\" count=\"30\">-4.5 ");
+    testsupport::writeFile(level, text);
 }
 
 // Sets the key's bit in frames `from` to `to` (1-based, both included) of a recording.
@@ -377,15 +390,8 @@ TEST(Replay, LevelCheckCoversTheLevelAsPlayed)
                                                                 (c.loadBinaries ? "true" : "false") + "\n");
         if (c.notes)
             testsupport::writeFile(dir + "/Quorvel/Meshfiles/protoBinaries/Notes.txt", "the level's meshes\n");
-        if (c.editLevel) {
-            const std::string level = dir + "/Quorvel/Meshfiles/level.dae";
-            std::string text = testsupport::readFile(level);
-            const std::string from = "<float_array id=\"Platform-positions-array\" count=\"30\">-4.25 ";
-            const std::size_t at = text.find(from);
-            ASSERT_NE(at, std::string::npos);
-            text.replace(at, from.size(), "<float_array id=\"Platform-positions-array\" count=\"30\">-4.5 ");
-            testsupport::writeFile(level, text);
-        }
+        if (c.editLevel)
+            editLevelFile(dir);
         // Without the cache being written: the data folder of an installed game is read-only.
         if (!c.loadBinaries)
             fs::permissions(dir + "/Quorvel/Meshfiles/protoBinaries", fs::perms::owner_write | fs::perms::group_write |
@@ -412,12 +418,7 @@ TEST(Replay, ReadOnlyDataFolderRefusesAnotherLevelBeforeTheWindowOpens)
 {
     const std::string dir = testsupport::useScratchDataFolder();
     testsupport::writeFile(dir + "/Quorvel/config.txt", "width=320\nheight=180\nfullscreen=false\nloadBinaries=false\n");
-    const std::string level = dir + "/Quorvel/Meshfiles/level.dae";
-    std::string text = testsupport::readFile(level);
-    const std::string from = "count=\"30\">-4.25 ";
-    ASSERT_NE(text.find(from), std::string::npos);
-    text.replace(text.find(from), from.size(), "count=\"30\">-4.5 ");
-    testsupport::writeFile(level, text);
+    editLevelFile(dir);
     const std::string replay = dir + "/every-key.replay";
     testsupport::writeFile(replay, testsupport::readFile(referenceFile()));
     std::string asPlayer;
