@@ -1,7 +1,7 @@
 # Two commands for a new player or developer:
 #   make run    installs what the game needs, builds it and plays (headless: a short demo and a screenshot)
 #   make test   installs what building and testing need, builds and runs the whole suite
-# and for developers: make bench, make sanitize, make fuzz, make assets, make replays.
+# and for developers: make bench, make sanitize, make fuzz, make assets, make replays, make replays-fma.
 
 BUILD      ?= build
 JOBS       ?= $(shell nproc)
@@ -17,7 +17,7 @@ FUZZ_RUNS  ?= 200000
 PREFIX     ?= /usr/local
 DESTDIR    ?=
 
-.PHONY: all deps build run test install bench sanitize fuzz assets replays clean
+.PHONY: all deps build run test install bench sanitize fuzz assets replays replays-fma clean
 
 all: build
 
@@ -45,6 +45,16 @@ test: build
 # Records the reference replays in tests/replay/reference/ again, after a rule changed on purpose.
 replays: build
 	ALSOFT_DRIVERS=null $(call xvfb,$(BUILD)) ./$(BUILD)/tests/replay/record_reference_replays
+
+# Builds the game for a processor with fused multiply-add (x86-64-v3) at -O3 and plays every
+# committed replay with it: the arithmetic must not depend on the instruction set. Skipped where
+# the processor cannot run such a build.
+replays-fma: deps
+	@if ! grep -qw fma /proc/cpuinfo || ! grep -qw avx2 /proc/cpuinfo; then \
+		echo "replays-fma: this processor has no FMA and AVX2, skipped"; exit 0; fi; \
+	cmake -S . -B $(BUILD)-fma -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="-march=x86-64-v3 -O3" -DQUORVEL_TESTS=OFF > /dev/null && \
+	cmake --build $(BUILD)-fma -j$(JOBS) --target quorvel && \
+	ALSOFT_DRIVERS=null $(call xvfb,$(BUILD)-fma) sh tools/replay-all.sh ./$(BUILD)-fma/quorvel
 
 install: build
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX) --strip
@@ -75,4 +85,4 @@ assets:
 	sh tools/make_icon.sh
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-sanitize $(BUILD)-fuzz
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-sanitize $(BUILD)-fuzz $(BUILD)-fma

@@ -547,7 +547,7 @@ int runGame(const Options& options)
         const bool lastFrame = (options.frames > 0 && framesDone >= options.frames) || !state->running ||
                                glfwWindowShouldClose(window) || (session && session->isReplayOver());
         // The world is checked before drawing, which must not change it.
-        if (session && !session->endFrame(lastFrame))
+        if (session && !session->endFrame())
             break;
         render();
         saveRequestedScreenshot();

@@ -65,8 +65,9 @@ std::string helpText()
            "Settings: config.txt in the data folder, then $XDG_CONFIG_HOME/quorvel/settings.txt\n"
            "(~/.config/quorvel/settings.txt), which the menus write, then the options. Keys: F1 in the game.\n"
            "\n"
-           "Exit status: 0 after a normal end, 2 for a bad option, 3 when a replay did not play as\n"
-           "recorded, 255 for a fatal error such as missing data.";
+           "Exit status: 0 after a normal end, 2 for a bad option or a recording that could never be\n"
+           "saved, 3 when a replay did not play as recorded, 255 for a fatal error such as missing data\n"
+           "or a replay file that is refused.";
 }
 
 std::string versionText()

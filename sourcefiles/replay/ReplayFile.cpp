@@ -2,16 +2,30 @@
 #include "ReplayFile.h"
 
 #include "GameState.h"
+#include "Platform.h"
 #include "ReplayProto.pb.h"
 #include "Seats.h"
 
+#include <LinearMath/btScalar.h>
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/wire_format_lite.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <set>
 #include <utility>
+
+#ifndef QUORVEL_VERSION
+#define QUORVEL_VERSION "unknown"
+#endif
 
 namespace {
 
@@ -32,6 +46,24 @@ bool isKnownSeat(const std::string& seat)
 bool isPrintable(const std::string& name)
 {
     return std::all_of(name.begin(), name.end(), [](char c) { return c >= ' ' && c <= '~'; });
+}
+
+// A controller's name may hold any UTF-8 text, but no control characters.
+bool isPrintableText(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x20 && byte != 0x7f;
+    });
+}
+
+std::string checkBuild(const proto::ReplayBuild& build)
+{
+    for (const std::string* text : {&build.gameversion(), &build.physicsversion(), &build.target(), &build.compiler()}) {
+        if (text->size() > maxReplayNameLength || !isPrintable(*text))
+            return "a build fact is too long or not printable";
+    }
+    return "";
 }
 
 // The start as the file holds it, checked against the limits. Returns an empty string when it is
@@ -62,10 +94,12 @@ std::string checkStart(const proto::ReplayStart& start)
         return "no level digest";
     if (!std::isfinite(start.startclock()))
         return "the start clock is not a number";
+    if (std::fabs(start.startclock()) > maxReplaySpanSeconds)
+        return "the start clock cannot be real";
     if (start.matchpoints() > static_cast<std::uint32_t>(maxMatchPoints))
         return "expected a match of at most " + std::to_string(maxMatchPoints) + " points, found " +
                std::to_string(start.matchpoints());
-    return "";
+    return checkBuild(start.build());
 }
 
 ReplayStart startFromProto(const proto::ReplayStart& start)
@@ -78,18 +112,61 @@ ReplayStart startFromProto(const proto::ReplayStart& start)
     out.levelDigest = start.leveldigest();
     out.startClock = start.startclock();
     out.keys.assign(start.keys().begin(), start.keys().end());
+    out.build.gameVersion = start.build().gameversion();
+    out.build.physicsVersion = start.build().physicsversion();
+    out.build.target = start.build().target();
+    out.build.compiler = start.build().compiler();
     out.matchPoints = start.matchpoints();
     return out;
 }
 
+// Checks the controller slots that changed in a frame; appends them to the replay when sound.
+std::string addGamepads(const proto::ReplayFrame& frame, std::size_t index, Replay& replay)
+{
+    const std::string where = "frame " + std::to_string(index + 1) + ": ";
+    if (frame.gamepads_size() > gamepadSlotCount)
+        return where + "more controller changes than slots";
+    constexpr std::uint32_t knownButtons = (1u << (GLFW_GAMEPAD_BUTTON_LAST + 1)) - 1;
+    for (const proto::ReplayGamepad& pad : frame.gamepads()) {
+        if (pad.slot() >= static_cast<std::uint32_t>(gamepadSlotCount))
+            return where + "a controller slot beyond " + std::to_string(gamepadSlotCount - 1);
+        if (pad.name().size() > maxReplayGamepadNameLength || pad.guid().size() > maxReplayGamepadNameLength ||
+            !isPrintableText(pad.name()) || !isPrintableText(pad.guid()))
+            return where + "a controller's name is too long or not printable";
+        if ((pad.buttons() & ~knownButtons) != 0)
+            return where + "a controller button the game does not know";
+        ReplayGamepad gamepad;
+        gamepad.frame = index;
+        gamepad.slot = static_cast<int>(pad.slot());
+        gamepad.present = pad.present();
+        gamepad.isGamepad = pad.isgamepad();
+        gamepad.connection = pad.connection();
+        gamepad.name = pad.name();
+        gamepad.guid = pad.guid();
+        gamepad.buttons = pad.buttons();
+        replay.gamepads.push_back(gamepad);
+    }
+    return "";
+}
+
 // Checks one frame against the start and the frame before; appends it to the replay when sound.
-std::string addFrame(const proto::ReplayFrame& frame, std::size_t index, double earliestClock, Replay& replay)
+std::string addFrame(const proto::ReplayFrame& frame, std::size_t index, std::size_t frameCount, double earliestClock,
+                     Replay& replay)
 {
     const std::string where = "frame " + std::to_string(index + 1) + ": ";
     if (!frame.has_clock() || !std::isfinite(frame.clock()))
         return where + "no clock";
     if (frame.clock() < earliestClock)
         return where + "the clock runs backwards";
+    // The wait for a frame is the difference of two clocks; one beyond any real match is a crafted
+    // or damaged file (and, near the largest double, would overflow).
+    if (frame.clock() - replay.start.startClock > maxReplaySpanSeconds)
+        return where + "the clock jumps further than any recording can";
+    // The writer puts a digest on every 60th frame (format 1: and on the last): without it the
+    // frames before it would be checked against nothing.
+    const bool lastOfOldFormat = replay.formatVersion < 2 && index + 1 == frameCount;
+    if (!frame.has_worlddigest() && ((index + 1) % replayDigestInterval == 0 || lastOfOldFormat))
+        return where + "no world digest";
     const std::size_t keyCount = replay.start.keys.size();
     if (keyCount < 64 && (frame.keys() >> keyCount) != 0)
         return where + "a key outside the recorded keys";
@@ -111,7 +188,7 @@ std::string addFrame(const proto::ReplayFrame& frame, std::size_t index, double 
     replay.frames.push_back(input);
     for (int i = 0; i < frame.steering_size(); i += 2)
         replay.steering.push_back(Steering{frame.steering(i), frame.steering(i + 1)});
-    return "";
+    return addGamepads(frame, index, replay);
 }
 
 // Splits the file into its frames (located, not yet parsed) and the bytes of every other field,
@@ -205,7 +282,7 @@ bool parseReplay(const std::string& bytes, const std::string& name, Replay& outR
         outError = prefix + "damaged or cut short (" + (split ? "broken header" : problem) + ")";
         return false;
     }
-    if (identity.formatversion() < 1) {
+    if (identity.formatversion() < oldestReplayFormatVersion) {
         outError = prefix + "damaged (no format version)";
         return false;
     }
@@ -228,7 +305,14 @@ bool parseReplay(const std::string& bytes, const std::string& name, Replay& outR
         return false;
     }
 
+    if (identity.formatversion() >= 2 && !header.end().has_worlddigest()) {
+        outError = prefix + "damaged (the end has no world digest)";
+        return false;
+    }
+
     Replay replay;
+    replay.formatVersion = identity.formatversion();
+    replay.endDigest = header.end().worlddigest();
     replay.start = startFromProto(header.start());
     replay.frames.reserve(spans.size());
     replay.steering.reserve(spans.size() * replay.start.players.size());
@@ -239,7 +323,7 @@ bool parseReplay(const std::string& bytes, const std::string& name, Replay& outR
             outError = prefix + "damaged (frame " + std::to_string(i + 1) + " is broken)";
             return false;
         }
-        problem = addFrame(frame, i, earliestClock, replay);
+        problem = addFrame(frame, i, spans.size(), earliestClock, replay);
         if (!problem.empty()) {
             outError = prefix + "damaged (" + problem + ")";
             return false;
@@ -252,27 +336,179 @@ bool parseReplay(const std::string& bytes, const std::string& name, Replay& outR
 
 bool readReplayFile(const std::string& path, Replay& outReplay, std::string& outError)
 {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
-        outError = "replay: " + path + ": cannot be read";
+    const std::string prefix = "replay: " + path + ": ";
+    // Opened without waiting (a pipe with no writer would block the open) and checked on the open
+    // file itself, so nothing can be swapped in between the check and the read.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        outError = prefix + "cannot be read";
         return false;
     }
-    const std::streamoff size = in.tellg();
-    if (size < 0) {
-        outError = "replay: " + path + ": cannot be read";
-        return false;
+    struct stat status {};
+    std::string problem;
+    if (fstat(fd, &status) != 0)
+        problem = "cannot be read";
+    else if (S_ISDIR(status.st_mode))
+        problem = "a folder, not a replay file";
+    else if (!S_ISREG(status.st_mode))
+        problem = "not a regular file";
+    else if (static_cast<std::uint64_t>(status.st_size) > maxReplayBytes)
+        problem = "too large: " + std::to_string(status.st_size) + " bytes, at most " + std::to_string(maxReplayBytes);
+    std::string bytes;
+    if (problem.empty()) {
+        // Read to the end, in case the file grew since; one byte past the limit is enough to tell.
+        bytes.resize(static_cast<std::size_t>(status.st_size) + 1);
+        std::size_t got = 0;
+        while (problem.empty()) {
+            if (got == bytes.size()) {
+                if (bytes.size() > maxReplayBytes)
+                    break;
+                bytes.resize(std::min<std::size_t>(bytes.size() * 2, maxReplayBytes + 1));
+            }
+            const ssize_t n = read(fd, &bytes[got], bytes.size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                problem = "cannot be read";
+            else if (n == 0)
+                break;
+            else
+                got += static_cast<std::size_t>(n);
+        }
+        bytes.resize(got);
+        if (problem.empty() && bytes.size() > maxReplayBytes)
+            problem = "too large: more than " + std::to_string(maxReplayBytes) + " bytes";
     }
-    if (static_cast<std::uint64_t>(size) > maxReplayBytes) {
-        outError = "replay: " + path + ": too large: " + std::to_string(size) + " bytes, at most " + std::to_string(maxReplayBytes);
-        return false;
-    }
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    in.seekg(0);
-    if (size > 0 && !in.read(&bytes[0], size)) {
-        outError = "replay: " + path + ": cannot be read";
+    ::close(fd);
+    if (!problem.empty()) {
+        outError = prefix + problem;
         return false;
     }
     return parseReplay(bytes, path, outReplay, outError);
+}
+
+namespace {
+
+// Temporary files of recordings under way: removed when the process exits before their
+// recording finished, as on a fatal error during start-up or play.
+std::mutex pendingMutex;
+std::set<std::string>& pendingTemporaries()
+{
+    static std::set<std::string>* pending = new std::set<std::string>();
+    return *pending;
+}
+
+void removePendingTemporaries()
+{
+    const std::lock_guard<std::mutex> lock(pendingMutex);
+    for (const std::string& part : pendingTemporaries())
+        unlink(part.c_str());
+    pendingTemporaries().clear();
+}
+
+void addPending(const std::string& part)
+{
+    static const bool registered = std::atexit(removePendingTemporaries) == 0;
+    (void)registered;
+    const std::lock_guard<std::mutex> lock(pendingMutex);
+    pendingTemporaries().insert(part);
+}
+
+void dropPending(const std::string& part)
+{
+    const std::lock_guard<std::mutex> lock(pendingMutex);
+    pendingTemporaries().erase(part);
+}
+
+// What stands at the path, without following a link: 0 for nothing, else the mode's type bits.
+// -1 when it cannot be told.
+int typeAt(const std::string& path)
+{
+    struct stat status {};
+    if (lstat(path.c_str(), &status) == 0)
+        return static_cast<int>(status.st_mode & S_IFMT);
+    return errno == ENOENT ? 0 : -1;
+}
+
+bool writeAllAt(int fd, const std::string& bytes, std::uint64_t offset)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::string endPiece(std::size_t frameCount, std::uint64_t digest)
+{
+    proto::ReplayFile piece;
+    piece.mutable_end()->set_framecount(static_cast<std::uint32_t>(frameCount));
+    piece.mutable_end()->set_worlddigest(digest);
+    return piece.SerializeAsString();
+}
+
+} // namespace
+
+std::uint64_t runningDigest(std::uint64_t before, std::uint64_t frameWorld)
+{
+    // FNV-1a over the eight bytes of the frame's digest, carried on from the one before.
+    for (int i = 0; i < 8; ++i) {
+        before ^= (frameWorld >> (8 * i)) & 0xffu;
+        before *= 1099511628211ull;
+    }
+    return before;
+}
+
+ReplayBuild thisBuild()
+{
+    ReplayBuild build;
+    build.gameVersion = QUORVEL_VERSION;
+    const int physics = btGetVersion();
+    build.physicsVersion = std::to_string(physics / 100) + "." + (physics % 100 < 10 ? "0" : "") + std::to_string(physics % 100);
+#if defined(__x86_64__)
+    build.target = "x86-64";
+#elif defined(__aarch64__)
+    build.target = "arm64";
+#elif defined(__i386__)
+    build.target = "x86";
+#elif defined(__arm__)
+    build.target = "arm";
+#elif defined(__riscv)
+    build.target = "riscv";
+#else
+    build.target = "unknown";
+#endif
+    // The instruction set the compiler was allowed beyond the base: fused multiply-adds are not
+    // used, but a replay that diverges should still show that the builds differ here.
+#if defined(__FMA__) || defined(__ARM_FEATURE_FMA)
+    build.target += "+fma";
+#endif
+#if defined(__clang__)
+    build.compiler = "clang " + std::to_string(__clang_major__) + "." + std::to_string(__clang_minor__) + "." +
+                     std::to_string(__clang_patchlevel__);
+#elif defined(__GNUC__)
+    build.compiler = "GCC " + std::to_string(__GNUC__) + "." + std::to_string(__GNUC_MINOR__) + "." +
+                     std::to_string(__GNUC_PATCHLEVEL__);
+#else
+    build.compiler = "unknown";
+#endif
+    return build;
+}
+
+std::string describeBuild(const ReplayBuild& build)
+{
+    return "quorvel " + build.gameVersion + " with Bullet " + build.physicsVersion + " on " + build.target + " (" +
+           build.compiler + ")";
+}
+
+ReplayWriter::~ReplayWriter()
+{
+    abandon();
 }
 
 bool ReplayWriter::create(const std::string& newPath, std::string& outError)
@@ -281,12 +517,28 @@ bool ReplayWriter::create(const std::string& newPath, std::string& outError)
     partPath = newPath + ".part";
     frameCount = 0;
     bytesWritten = 0;
+    endBytes.clear();
     stopped = false;
-    out.open(partPath, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        outError = "replay: " + partPath + ": cannot be written";
+    const int type = typeAt(path);
+    if (type == S_IFDIR) {
+        outError = "replay: " + path + ": a folder; --record needs the name of a file";
         return false;
     }
+    if (type != 0 && type != S_IFREG) {
+        outError = "replay: " + path + ": not a regular file; a recording is saved only as a new file or over a regular file";
+        return false;
+    }
+    // Never a file or a link that is already there: a link would send the recording elsewhere.
+    fd = open(partPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        const int reason = errno;
+        outError = reason == EEXIST ? "replay: " + partPath +
+                                          ": already exists (left by a recording that was cut off); move it away or remove it"
+                                    : "replay: " + partPath + ": cannot be written";
+        return false;
+    }
+    created = true;
+    addPending(partPath);
     return true;
 }
 
@@ -307,8 +559,13 @@ bool ReplayWriter::writeStart(const ReplayStart& start, std::string& outError)
     message->set_startclock(start.startClock);
     for (const int key : start.keys)
         message->add_keys(key);
+    proto::ReplayBuild* build = message->mutable_build();
+    build->set_gameversion(start.build.gameVersion);
+    build->set_physicsversion(start.build.physicsVersion);
+    build->set_target(start.build.target);
+    build->set_compiler(start.build.compiler);
     message->set_matchpoints(start.matchPoints);
-    if (!writePiece(piece.SerializeAsString())) {
+    if (fd < 0 || !writeWithEnd(piece.SerializeAsString(), runningDigestStart)) {
         abandon();
         outError = "replay: " + partPath + ": cannot be written";
         return false;
@@ -316,9 +573,10 @@ bool ReplayWriter::writeStart(const ReplayStart& start, std::string& outError)
     return true;
 }
 
-bool ReplayWriter::addFrame(const ReplayFrameInput& frame, const std::vector<Steering>& steering, std::string& outError)
+bool ReplayWriter::addFrame(const ReplayFrameInput& frame, const std::vector<Steering>& steering,
+                            const std::vector<ReplayGamepad>& gamepads, std::uint64_t digest, std::string& outError)
 {
-    if (stopped)
+    if (stopped || fd < 0)
         return false;
     proto::ReplayFile piece;
     proto::ReplayFrame* message = piece.add_frames();
@@ -330,54 +588,106 @@ bool ReplayWriter::addFrame(const ReplayFrameInput& frame, const std::vector<Ste
     }
     if (frame.hasDigest)
         message->set_worlddigest(frame.worldDigest);
+    for (const ReplayGamepad& gamepad : gamepads) {
+        proto::ReplayGamepad* pad = message->add_gamepads();
+        pad->set_slot(static_cast<std::uint32_t>(gamepad.slot));
+        pad->set_present(gamepad.present);
+        pad->set_isgamepad(gamepad.isGamepad);
+        pad->set_connection(gamepad.connection);
+        pad->set_name(gamepad.name);
+        pad->set_guid(gamepad.guid);
+        pad->set_buttons(gamepad.buttons);
+    }
     const std::string bytes = piece.SerializeAsString();
     // Room is kept for the end, which is a few bytes.
-    constexpr std::uint64_t endRoom = 16;
+    constexpr std::uint64_t endRoom = 32;
     if (frameCount >= maxReplayFrames || bytesWritten + bytes.size() + endRoom > maxReplayBytes) {
         stopped = true;
         outError = "replay: " + path + ": full after " + std::to_string(frameCount) + " frames; the rest of the match is not recorded";
         return false;
     }
-    if (!writePiece(bytes)) {
+    ++frameCount;
+    if (!writeWithEnd(bytes, digest)) {
+        --frameCount;
         stopped = true;
         outError = "replay: " + partPath + ": cannot be written; the rest of the match is not recorded";
         return false;
     }
-    ++frameCount;
     return true;
+}
+
+bool ReplayWriter::writeWithEnd(const std::string& piece, std::uint64_t digest)
+{
+    const std::string end = endPiece(frameCount, digest);
+    if (writeAllAt(fd, piece + end, bytesWritten)) {
+        bytesWritten += piece.size();
+        endBytes = end;
+        return true;
+    }
+    // Put the end back where it was: its bytes lie in space the file already has, so this holds
+    // on a full disk too. Then cut off what the failed write left after it.
+    if (!writeAllAt(fd, endBytes, bytesWritten) || ftruncate(fd, static_cast<off_t>(bytesWritten + endBytes.size())) != 0)
+        endBytes.clear();
+    return false;
 }
 
 bool ReplayWriter::finish(std::string& outError)
 {
-    proto::ReplayFile piece;
-    piece.mutable_end()->set_framecount(static_cast<std::uint32_t>(frameCount));
-    const bool written = writePiece(piece.SerializeAsString());
-    out.close();
-    if (!written || out.fail()) {
-        std::remove(partPath.c_str());
+    if (fd < 0) {
         outError = "replay: " + partPath + ": cannot be written";
         return false;
     }
-    if (std::rename(partPath.c_str(), path.c_str()) != 0) {
-        std::remove(partPath.c_str());
-        outError = "replay: " + path + ": cannot be written";
+    const bool whole = !endBytes.empty();
+    const bool closed = ::close(fd) == 0;
+    fd = -1;
+    if (!whole || !closed) {
+        abandon();
+        outError = "replay: " + partPath + ": cannot be written";
         return false;
     }
-    return true;
+    // Only over a regular file or nothing: what appeared under the name during the match (a folder,
+    // a link, a device) is left alone, and so is the recording.
+    int type = typeAt(path);
+    bool renamed = false;
+    if (type == 0) {
+        renamed = renameat2(AT_FDCWD, partPath.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0;
+        if (!renamed && errno == EINVAL)
+            renamed = std::rename(partPath.c_str(), path.c_str()) == 0;  // a file system without the flag
+        else if (!renamed)
+            type = typeAt(path);
+    }
+    if (!renamed && type == S_IFREG)
+        renamed = std::rename(partPath.c_str(), path.c_str()) == 0;
+    if (renamed) {
+        created = false;
+        dropPending(partPath);
+        return true;
+    }
+    if (type != 0 && type != S_IFREG) {
+        created = false;
+        dropPending(partPath);
+        outError = "replay: " + path + ": no longer a regular file; the recording is kept in " + partPath;
+        return false;
+    }
+    abandon();
+    outError = "replay: " + path + ": cannot be written";
+    return false;
+}
+
+void ReplayWriter::close()
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
 }
 
 void ReplayWriter::abandon()
 {
-    if (out.is_open())
-        out.close();
-    std::remove(partPath.c_str());
-}
-
-bool ReplayWriter::writePiece(const std::string& bytes)
-{
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        return false;
-    bytesWritten += bytes.size();
-    return true;
+    close();
+    // Only the file this writer created: one that was already there is not the writer's.
+    if (!created)
+        return;
+    created = false;
+    unlink(partPath.c_str());
+    dropPending(partPath);
 }

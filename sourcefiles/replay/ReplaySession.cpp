@@ -6,6 +6,7 @@
 #include "Fatal.h"
 #include "GameState.h"
 #include "InputHandler.h"
+#include "MeshStorage.h"
 #include "Platform.h"
 #include "Seats.h"
 #include "WorldDigest.h"
@@ -21,7 +22,7 @@
 namespace {
 
 constexpr double fixedFrameTime = 1.0 / 60.0;
-constexpr std::size_t digestInterval = 60;  // frames between two world digests
+constexpr double paceSleep = 0.005;  // seconds between two looks at the window while a replay waits
 // The C library's generator as an unseeded game has always used it.
 constexpr unsigned recordedRandSeed = 1;
 
@@ -72,6 +73,37 @@ std::vector<int> keysToRecord()
     return keys;
 }
 
+// A controller's name as a recording holds it: no control characters, at most the length a
+// replay accepts.
+std::string recordableName(std::string name)
+{
+    if (name.size() > maxReplayGamepadNameLength)
+        name.resize(maxReplayGamepadNameLength);
+    for (char& c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f)
+            c = '?';
+    }
+    return name;
+}
+
+std::uint32_t buttonBits(const GLFWgamepadstate& state)
+{
+    std::uint32_t bits = 0;
+    for (int button = 0; button <= GLFW_GAMEPAD_BUTTON_LAST; ++button) {
+        if (state.buttons[button] == GLFW_PRESS)
+            bits |= 1u << button;
+    }
+    return bits;
+}
+
+// What a recording keeps of a controller slot: it changed when any of this differs.
+bool sameRecordedReading(const GamepadReading& a, const GamepadReading& b)
+{
+    return a.present == b.present && a.isGamepad == b.isGamepad && a.connection == b.connection && a.name == b.name &&
+           a.guid == b.guid && buttonBits(a.state) == buttonBits(b.state);
+}
+
 } // namespace
 
 ReplaySession::ReplaySession(ReplaySettings newSettings) : settings(std::move(newSettings))
@@ -80,11 +112,10 @@ ReplaySession::ReplaySession(ReplaySettings newSettings) : settings(std::move(ne
 
 ReplaySession::~ReplaySession()
 {
-    if (!settings.recordPath.empty() && !writer.partPath.empty())
-        writer.abandon();
+    writer.abandon();
     setKeyReader(outsideKeys);
     setClockReader(outsideClock);
-    if (isReplaying())
+    if (isReplaying() || !settings.recordPath.empty())
         setGamepadReader(outsideGamepads);
 }
 
@@ -98,28 +129,34 @@ void ReplaySession::start()
         std::string error;
         if (!readReplayFile(settings.replayPath, replay, error))
             fatalError(error);
-        if (replay.start.levelDigest != levelDigest())
-            fatalError("replay: " + settings.replayPath + ": recorded on another level (the mesh cache differs)");
         keys = replay.start.keys;
         frameClock = replay.start.startClock;
         std::srand(replay.start.randSeed);
     } else {
         if (!settings.recordPath.empty()) {
+            // Refused before anything starts: a match played into a file that can never be saved
+            // is lost at its end.
             std::string error;
-            if (!writer.create(settings.recordPath, error))
-                fatalError(error);
+            if (!writer.create(settings.recordPath, error)) {
+                std::cout << error << std::endl;
+                std::exit(recordRefusedStatus);
+            }
         }
         frameClock = settings.fixedStep ? 0.0 : readOutsideClock();
         std::srand(recordedRandSeed);
     }
 
     setClockReader([this]() { return frameClock; });
-    // Controllers are not recorded (their steering is, with every cube's): while replaying, none
-    // is plugged in, so that a real one can neither press Start nor take a seat.
-    if (isReplaying())
-        setGamepadReader([](int /*slot*/) { return GamepadReading{}; });
-    if (isReplaying() || !settings.recordPath.empty())
+    if (isReplaying() || !settings.recordPath.empty()) {
+        // The controllers, like the keys, are read once per frame: the recording writes what the
+        // game read, and the replay gives back what was recorded, never a real controller.
+        framePads.assign(gamepadSlotCount, GamepadReading{});
+        recordedPads.assign(gamepadSlotCount, GamepadReading{});
+        setGamepadReader([this](int slot) {
+            return slot >= 0 && slot < gamepadSlotCount ? framePads[static_cast<std::size_t>(slot)] : GamepadReading{};
+        });
         setKeyReader([this](int key) { return keyState(key); });
+    }
 }
 
 void ReplaySession::beforeInit()
@@ -128,12 +165,16 @@ void ReplaySession::beforeInit()
         return;
     // The match ends where it ended when it was recorded.
     GameState::getInstance()->matchPoints = static_cast<int>(replay.start.matchPoints);
-    if (replay.start.seats.empty())
-        return;
-    SeatKinds kinds;
-    for (int seat = 0; seat < seatCount; ++seat)
-        kinds[static_cast<std::size_t>(seat)] = seatFromText(replay.start.seats[static_cast<std::size_t>(seat)]);
-    Seats::getInstance()->seat(kinds);
+    if (!replay.start.seats.empty()) {
+        SeatKinds kinds;
+        for (int seat = 0; seat < seatCount; ++seat)
+            kinds[static_cast<std::size_t>(seat)] = seatFromText(replay.start.seats[static_cast<std::size_t>(seat)]);
+        Seats::getInstance()->seat(kinds);
+    }
+    // The level exactly as this run will play it, after any import (which a read-only data
+    // folder never writes back to the cache), checked before the window opens.
+    if (replay.start.levelDigest != levelDigest(*MeshStorage::getInstance()))
+        fatalError("replay: " + settings.replayPath + ": recorded on another level (the mesh cache differs)");
 }
 
 void ReplaySession::afterInit()
@@ -155,11 +196,12 @@ void ReplaySession::afterInit()
     keys = keysToRecord();
     start.randSeed = recordedRandSeed;
     start.computerSeed = ComputerPlayers::getInstance()->seedValue;
-    // Taken after start-up: a run that imports the level rewrites the cache before this.
-    start.levelDigest = levelDigest();
+    // Of the level as loaded during start-up, whether imported or read from the cache.
+    start.levelDigest = levelDigest(*MeshStorage::getInstance());
     start.startClock = frameClock;
     start.keys = keys;
     start.matchPoints = static_cast<std::uint32_t>(std::max(0, GameState::getInstance()->matchPoints));
+    start.build = thisBuild();
     std::string error;
     if (!writer.writeStart(start, error))
         fatalError(error);
@@ -191,23 +233,12 @@ void ReplaySession::beginFrame()
     ++frameNumber;
     if (isReplaying()) {
         const ReplayFrameInput& input = replay.frames[frameNumber - 1];
-        if (!settings.fixedStep) {
-            // At the recorded pace: frame n is due as long after the first frame as it was then.
-            if (frameNumber == 1) {
-                paceStartRecorded = input.clock;
-                paceStartReal = readOutsideClock();
-            } else {
-                const double due = input.clock - paceStartRecorded;
-                double waited = readOutsideClock() - paceStartReal;
-                while (waited < due) {
-                    const double rest = std::min(due - waited, 0.005);
-                    std::this_thread::sleep_for(std::chrono::duration<double>(rest));
-                    waited = readOutsideClock() - paceStartReal;
-                }
-            }
-        }
+        escapeWhileWaiting = false;
+        if (!settings.fixedStep)
+            waitForRecordedPace(input);
         frameClock = input.clock;
         frameKeys = input.keys;
+        takeRecordedGamepads();
         return;
     }
     frameClock = settings.fixedStep ? static_cast<double>(frameNumber) * fixedFrameTime : readOutsideClock();
@@ -217,6 +248,83 @@ void ReplaySession::beginFrame()
             if (readOutsideKey(keys[i]) == GLFW_PRESS)
                 frameKeys |= std::uint64_t{1} << i;
         }
+        readOutsideGamepads();
+    }
+}
+
+void ReplaySession::waitForRecordedPace(const ReplayFrameInput& input)
+{
+    // At the recorded pace: frame n is due as long after the first frame as it was then.
+    const double now = readOutsideClock();
+    if (frameNumber == 1) {
+        paceStartRecorded = input.clock;
+        paceStartReal = now;
+        return;
+    }
+    const double due = input.clock - paceStartRecorded;
+    // A long gap is cut to the longest wait, and the frames after it keep their pace from there.
+    if (due - (now - paceStartReal) > maxReplayFrameWait)
+        paceStartReal = now + maxReplayFrameWait - due;
+    while (readOutsideClock() - paceStartReal < due) {
+        // The window stays alive while the replay waits, and the viewer can leave.
+        if (window) {
+            glfwPollEvents();
+            if (glfwWindowShouldClose(window))
+                return;
+        }
+        if (readOutsideKey(GLFW_KEY_ESCAPE) == GLFW_PRESS) {
+            escapeWhileWaiting = true;
+            return;
+        }
+        const double rest = due - (readOutsideClock() - paceStartReal);
+        std::this_thread::sleep_for(std::chrono::duration<double>(std::clamp(rest, 0.0, paceSleep)));
+    }
+}
+
+void ReplaySession::readOutsideGamepads()
+{
+    padChanges.clear();
+    // The controller door answers with this session's readings; the outside world's are behind it.
+    const std::function<GamepadReading(int)> sessionReader = currentGamepadReader();
+    setGamepadReader(outsideGamepads);
+    for (int slot = 0; slot < gamepadSlotCount; ++slot) {
+        GamepadReading reading = readGamepad(slot);
+        // The game acts on the connection and the buttons; the sticks act only through the
+        // steering, which is recorded with every cube's.
+        reading.name = recordableName(reading.name);
+        reading.guid = recordableName(reading.guid);
+        const auto index = static_cast<std::size_t>(slot);
+        framePads[index] = reading;
+        if (sameRecordedReading(reading, recordedPads[index]))
+            continue;
+        recordedPads[index] = reading;
+        ReplayGamepad change;
+        change.frame = frameNumber - 1;
+        change.slot = slot;
+        change.present = reading.present;
+        change.isGamepad = reading.isGamepad;
+        change.connection = reading.connection;
+        change.name = reading.name;
+        change.guid = reading.guid;
+        change.buttons = buttonBits(reading.state);
+        padChanges.push_back(change);
+    }
+    setGamepadReader(sessionReader);
+}
+
+void ReplaySession::takeRecordedGamepads()
+{
+    for (; nextGamepad < replay.gamepads.size() && replay.gamepads[nextGamepad].frame < frameNumber; ++nextGamepad) {
+        const ReplayGamepad& change = replay.gamepads[nextGamepad];
+        GamepadReading reading;
+        reading.present = change.present;
+        reading.isGamepad = change.isGamepad;
+        reading.connection = change.connection;
+        reading.name = change.name;
+        reading.guid = change.guid;
+        for (int button = 0; button <= GLFW_GAMEPAD_BUTTON_LAST; ++button)
+            reading.state.buttons[button] = ((change.buttons >> button) & 1u) != 0 ? GLFW_PRESS : GLFW_RELEASE;
+        framePads[static_cast<std::size_t>(change.slot)] = reading;
     }
 }
 
@@ -227,38 +335,59 @@ void ReplaySession::putRecordedSteering()
         cubes[i]->controller->steering = steering[i];
 }
 
-bool ReplaySession::endFrame(bool lastFrame)
+bool ReplaySession::endFrame()
 {
     if (!settings.recordPath.empty()) {
-        recordFrame(lastFrame);
+        recordFrame();
         return true;
     }
-    if (!isReplaying())
+    if (!isReplaying() || checkFrame())
         return true;
-    const ReplayFrameInput& input = replay.frames[frameNumber - 1];
-    if (input.hasDigest && worldDigest() != input.worldDigest) {
-        std::cout << "Replay diverged at frame " << frameNumber << std::endl;
-        diverged = true;
-        return false;
-    }
-    return true;
+    reportDivergence();
+    diverged = true;
+    return false;
 }
 
-void ReplaySession::recordFrame(bool lastFrame)
+bool ReplaySession::checkFrame()
 {
+    const ReplayFrameInput& input = replay.frames[frameNumber - 1];
+    if (replay.formatVersion < 2)
+        return !input.hasDigest || worldDigest() == input.worldDigest;
+    // Every frame enters the running digest, so that a difference between two digests that heals
+    // before the next one is still found there.
+    running = runningDigest(running, worldDigest());
+    if (input.hasDigest && running != input.worldDigest)
+        return false;
+    return frameNumber < replay.frames.size() || running == replay.endDigest;
+}
+
+void ReplaySession::reportDivergence()
+{
+    std::cout << "Replay diverged at frame " << frameNumber << std::endl;
+    const ReplayBuild here = thisBuild();
+    if (replay.formatVersion < 2)
+        std::cout << "recorded in format " << replay.formatVersion << ", which does not say by which build; this is "
+                  << describeBuild(here) << std::endl;
+    else if (replay.start.build != here)
+        std::cout << "recorded by " << describeBuild(replay.start.build) << "; this is " << describeBuild(here) << std::endl;
+}
+
+void ReplaySession::recordFrame()
+{
+    running = runningDigest(running, worldDigest());
     ReplayFrameInput frame;
     frame.clock = frameClock;
     frame.keys = frameKeys;
-    if (frameNumber % digestInterval == 0 || lastFrame) {
+    if (frameNumber % replayDigestInterval == 0) {
         frame.hasDigest = true;
-        frame.worldDigest = worldDigest();
+        frame.worldDigest = running;
     }
     std::vector<Steering> steering;
     steering.reserve(cubes.size());
     for (Cube* cube : cubes)
         steering.push_back(cube->controller->steering);
     std::string error;
-    if (!writer.addFrame(frame, steering, error) && !recordingWarned) {
+    if (!writer.addFrame(frame, steering, padChanges, running, error) && !recordingWarned) {
         std::cout << error << std::endl;
         recordingWarned = true;
     }
@@ -277,7 +406,6 @@ int ReplaySession::finish()
             std::cout << "Replay saved to " << settings.recordPath << std::endl;
         else
             std::cout << error << std::endl;
-        writer.partPath.clear();
         return 0;
     }
     if (!isReplaying())
@@ -291,13 +419,23 @@ int ReplaySession::finish()
     return 0;
 }
 
+bool ReplaySession::isViewersKey(int key) const
+{
+    const InputHandler* commands = InputHandler::getInstance();
+    return key == commands->fullscreenKey || key == commands->screenshotKey;
+}
+
 int ReplaySession::keyState(int key) const
 {
     const int bit = bitOf(keys, key);
     if (isReplaying()) {
         // Escape stays a person's: a replay can always be left.
-        if (key == GLFW_KEY_ESCAPE && readOutsideKey(key) == GLFW_PRESS)
+        if (key == GLFW_KEY_ESCAPE && (escapeWhileWaiting || readOutsideKey(key) == GLFW_PRESS))
             return GLFW_PRESS;
+        // The fullscreen and screenshot keys act on the viewer's window and pictures, never on the
+        // match: the recorded presses stay in the recording, the viewer's own work.
+        if (isViewersKey(key))
+            return readOutsideKey(key);
         return (bit >= 0 && ((frameKeys >> bit) & 1u) != 0) ? GLFW_PRESS : GLFW_RELEASE;
     }
     if (bit < 0)

@@ -4,14 +4,12 @@
 #include "Cube.h"
 #include "GameLogic.h"
 #include "GameState.h"
+#include "MeshCache.h"
+#include "MeshStorage.h"
 #include "Seats.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 void Digest::add(const void* data, std::size_t size)
 {
@@ -28,29 +26,18 @@ void Digest::add(const std::string& text)
     add(text.data(), text.size());
 }
 
-std::uint64_t levelDigest(const std::string& cacheFolder)
+std::uint64_t levelDigest(const MeshStorage& storage)
 {
-    std::vector<fs::path> files;
-    std::error_code error;
-    for (fs::directory_iterator it(cacheFolder, error), end; !error && it != end; it.increment(error)) {
-        if (it->is_regular_file(error) && it->path().extension() == ".txt")
-            files.push_back(it->path());
-    }
-    std::sort(files.begin(), files.end());
-
+    std::vector<std::string> names = levelMeshNames();
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return a + ".txt" < b + ".txt"; });
     Digest digest;
-    std::vector<char> buffer(64 * 1024);
-    for (const fs::path& file : files) {
-        digest.add(file.filename().string());
-        std::ifstream in(file, std::ios::binary);
-        std::int64_t size = 0;
-        while (in) {
-            in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-            const std::streamsize got = in.gcount();
-            digest.add(buffer.data(), static_cast<std::size_t>(got));
-            size += got;
-        }
-        digest.add(size);
+    for (const std::string& name : names) {
+        digest.add(name + ".txt");
+        const auto found = storage.meshes.find(name);
+        // The game refuses a level without the mesh; a digest of it is still one of its own.
+        const std::string bytes = found == storage.meshes.end() ? std::string() : meshInfoToProto(found->second).SerializeAsString();
+        digest.add(bytes.data(), bytes.size());
+        digest.add(static_cast<std::int64_t>(bytes.size()));
     }
     return digest.value;
 }

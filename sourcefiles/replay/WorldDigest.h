@@ -2,14 +2,17 @@
 // built from, and of the world a frame leaves behind.
 #pragma once
 
-#include "DataFolder.h"
-
 #include <cstdint>
 #include <string>
 
-// Of every mesh cache file ("<folder><name>.txt", by name): its name, size and bytes. A missing
-// folder gives the digest of no files.
-std::uint64_t levelDigest(const std::string& cacheFolder = dataFolder() + "Meshfiles/protoBinaries/");
+class MeshStorage;
+
+// Of the meshes the game builds its level from (levelMeshNames()), as they were loaded, from the
+// mesh cache or from the level's import alike: per mesh, in the order of its cache file's name,
+// that name, the bytes of its cache file and their count. Nothing else counts: not the level file
+// itself, not other files beside the cache. Equal to the digest of those cache files on disk
+// that format 1 replays hold.
+std::uint64_t levelDigest(const MeshStorage& storage);
 
 // Of the world as the rules see it: each cube's position, rotation, velocity, spin, health and
 // score (by name), the cubes still in the round, the round's number, time, winner, pause and

@@ -271,21 +271,34 @@ def field(number, wire_type, payload):
     return tag + payload
 
 
-def replay_file(players, frames, digest_every=2, end=True, version=1):
-    """A replay as the game streams it: magic, version, start, one piece per frame, the end."""
+def replay_file(players, frames, digest_every=2, end=True, version=2, gamepads=False):
+    """A replay as the game streams it: magic, version, start, one piece per frame, the end.
+    Format 2 also holds the build, controller changes (with gamepads) and the end's digest; format 1
+    puts a digest on the last frame instead."""
     start = b"".join(field(1, 2, name.encode()) for name in players)
     start += b"".join(field(2, 2, b"person" if i < len(players) else b"empty") for i in range(4))
     start += field(3, 0, 1) + field(4, 0, 1) + field(5, 1, struct.pack("<Q", 0x1234567890ABCDEF))
     start += field(6, 1, struct.pack("<d", 0.0)) + b"".join(field(7, 0, key) for key in (82, 84, 256, 80))
+    if version >= 2:
+        build = field(1, 2, b"1.0.0") + field(2, 2, b"3.24") + field(3, 2, b"x86-64") + field(4, 2, b"GCC 12.2.0")
+        start += field(8, 2, build)
     out = field(1, 2, b"Quorvel replay") + field(2, 0, version) + field(3, 2, start)
     for n in range(1, frames + 1):
         steering = b"".join(struct.pack("<ff", ((n + i) % 3) - 1.0, 0.5) for i in range(len(players)))
         frame = field(1, 1, struct.pack("<d", n / 60.0)) + field(2, 0, n % 16) + field(3, 2, steering)
-        if n % digest_every == 0 or n == frames:
+        if n % digest_every == 0 or (version < 2 and n == frames):
             frame += field(4, 1, struct.pack("<Q", 1000 + n))
+        if gamepads and n in (2, 3, 5):
+            pad = field(1, 0, n % 3) + field(2, 0, 1 if n < 5 else 0) + field(3, 0, 1 if n < 5 else 0)
+            pad += field(4, 0, 1) + field(5, 2, "Pad \u2122".encode()) + field(6, 2, b"0300000000000000")
+            pad += field(7, 0, 1 << 7 if n == 3 else 0)
+            frame += field(5, 2, pad)
         out += field(4, 2, frame)
     if end:
-        out += field(5, 2, field(1, 0, frames))
+        ending = field(1, 0, frames)
+        if version >= 2:
+            ending += field(2, 1, struct.pack("<Q", 5000 + frames))
+        out += field(5, 2, ending)
     return out
 
 
@@ -295,7 +308,9 @@ def make_replay():
     write(folder, "two-players.replay", replay_file(["Blue", "Red"], 3, digest_every=60))
     write(folder, "no-frames.replay", replay_file(["Blue", "Red"], 0))
     write(folder, "cut-short.replay", replay_file(["Blue", "Red"], 4, end=False))
-    write(folder, "newer.replay", replay_file(["Blue"], 2, version=2))
+    write(folder, "controllers.replay", replay_file(["Blue", "Red"], 6, gamepads=True))
+    write(folder, "format1.replay", replay_file(["Blue", "Green", "Red", "Yellow"], 6, version=1))
+    write(folder, "newer.replay", replay_file(["Blue"], 2, version=3))
 
 
 if __name__ == "__main__":

@@ -6,16 +6,23 @@
 #include "Options.h"
 #include "Platform.h"
 #include "ReplayFile.h"
+#include "Seats.h"
 #include "ReplayProto.pb.h"
 #include "ReplayScripts.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -62,7 +69,7 @@ TEST(Replay, ReferenceMatchesAtTwoWindowSizes)
 
 // A match recorded by the game's own code in this test's process (scripted keys, fixed clock)
 // replays in a fresh game and again inside the game's code, and is byte for byte the committed
-// reference: recording repeats exactly from run to run. Guards inputs that are read but not
+// reference (but for the build that recorded it): recording repeats exactly from run to run. Guards inputs that are read but not
 // recorded, and a clock or generator that is not seeded from the file.
 TEST(Replay, RecordedInProcessReplaysInFreshGameAndInProcess)
 {
@@ -95,14 +102,23 @@ TEST(Replay, RecordedInProcessReplaysInFreshGameAndInProcess)
         },
         ::testing::ExitedWithCode(0), matched);
 
-    EXPECT_EQ(testsupport::readFile(path), testsupport::readFile(referenceFile()))
+    // Byte for byte but for the build that recorded it: the game's version and the compiler name
+    // the build, not the match.
+    proto::ReplayFile recorded;
+    proto::ReplayFile committed;
+    ASSERT_TRUE(recorded.ParseFromString(testsupport::readFile(path)));
+    ASSERT_TRUE(committed.ParseFromString(testsupport::readFile(referenceFile())));
+    EXPECT_EQ(recorded.start().build().gameversion(), thisBuild().gameVersion);
+    recorded.mutable_start()->clear_build();
+    committed.mutable_start()->clear_build();
+    EXPECT_EQ(recorded.SerializeAsString(), committed.SerializeAsString())
         << "the same script recorded twice differs; record the references again if a rule changed on purpose";
     fs::remove_all(dir);
 }
 
 // The built game records a standing match that --frames ends: every frame's clock is exactly
-// n/60 s, digests lie at frames 60, 120 and the last, and the fresh replay matches. Guards the
-// fixed clock, the frame limit as a normal end and the last frame's digest.
+// n/60 s, digests lie at frames 60 and 120 and in the end, the build is this one, and the fresh
+// replay matches. Guards the fixed clock, the frame limit as a normal end and the end's digest.
 TEST(Replay, GameBinaryRecordsFixedClockAndReplays)
 {
     const std::string dir = scratchFolder(320, 180);
@@ -121,8 +137,9 @@ TEST(Replay, GameBinaryRecordsFixedClockAndReplays)
     for (std::size_t i = 0; i < replay.frames.size(); ++i) {
         SCOPED_TRACE("frame " + std::to_string(i + 1));
         EXPECT_EQ(replay.frames[i].clock, static_cast<double>(i + 1) * (1.0 / 60.0));
-        EXPECT_EQ(replay.frames[i].hasDigest, i + 1 == 60 || i + 1 == 120 || i + 1 == 130);
+        EXPECT_EQ(replay.frames[i].hasDigest, i + 1 == 60 || i + 1 == 120);
     }
+    EXPECT_EQ(replay.start.build, thisBuild());
 
     const testsupport::RunResult run = runGameBinary("--replay " + path + " --fixed-step", dir);
     EXPECT_EQ(run.exitCode, 0) << run.output;
@@ -133,7 +150,8 @@ TEST(Replay, GameBinaryRecordsFixedClockAndReplays)
 // One steering value changed in the file (frame 290, Blue driving off the left edge) makes the
 // world differ from the recording: the replay names the first digest after it, frame 300, and
 // exits with 3.
-// Guards a replay that checks nothing, or checks too late.
+// Guards a replay that checks nothing, or checks too late. The build is the same, so nothing is
+// said about it.
 TEST(Replay, ChangedSteeringDivergesAtTheNextDigest)
 {
     const std::string dir = scratchFolder(320, 180);
@@ -149,7 +167,7 @@ TEST(Replay, ChangedSteeringDivergesAtTheNextDigest)
 
     const testsupport::RunResult run = runGameBinary("--replay " + path + " --fixed-step", dir);
     EXPECT_EQ(run.exitCode, 3) << run.output;
-    EXPECT_NE(run.output.find("\nReplay diverged at frame 300\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\nReplay diverged at frame 300\nBye, see you around!\n"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Replay matched"), std::string::npos) << run.output;
     fs::remove_all(dir);
 }
@@ -176,8 +194,8 @@ TEST(Replay, EscapeStillQuitsAReplay)
 }
 
 // A replay of a level whose data changed (one byte of one mesh cache file) is refused with its
-// one line and status 255 before anything starts: the same inputs on another level would play
-// another match.
+// one line and status 255 once the level is loaded, before the window opens: the same inputs on
+// another level would play another match.
 TEST(Replay, EditedLevelIsRefusedBeforeTheWindowOpens)
 {
     const std::string dir = scratchFolder(320, 180);
@@ -189,7 +207,352 @@ TEST(Replay, EditedLevelIsRefusedBeforeTheWindowOpens)
 
     const testsupport::RunResult run = runGameBinary("--replay " + referenceFile(), dir);
     EXPECT_EQ(run.exitCode, 255) << run.output;
-    EXPECT_EQ(run.output, "replay: " + referenceFile() + ": recorded on another level (the mesh cache differs)\n");
+    const std::string line = "\n------14 MESHES LOADED------\nreplay: " + referenceFile() +
+                             ": recorded on another level (the mesh cache differs)\n";
+    EXPECT_EQ(run.output.substr(run.output.size() - std::min(run.output.size(), line.size())), line) << run.output;
+    EXPECT_EQ(run.output.find("FINISHED INITIALIZATION"), std::string::npos) << run.output;
+    fs::remove_all(dir);
+}
+
+proto::ReplayFile referenceMessage()
+{
+    proto::ReplayFile message;
+    EXPECT_TRUE(message.ParseFromString(testsupport::readFile(referenceFile())));
+    return message;
+}
+
+std::string writeReplay(const std::string& path, const proto::ReplayFile& message)
+{
+    testsupport::writeFile(path, message.SerializeAsString());
+    return path;
+}
+
+// Moves one corner of the Platform in the data folder's level.dae: another level, which the
+// cache beside it does not know.
+void editLevelFile(const std::string& dir)
+{
+    const std::string level = dir + "/Quorvel/Meshfiles/level.dae";
+    std::string text = testsupport::readFile(level);
+    const std::string from = "<float_array id=\"Platform-positions-array\" count=\"30\">-4.25 ";
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, from.size(), "<float_array id=\"Platform-positions-array\" count=\"30\">-4.5 ");
+    testsupport::writeFile(level, text);
+}
+
+// Sets the key's bit in frames `from` to `to` (1-based, both included) of a recording.
+void holdRecordedKey(proto::ReplayFile& message, int key, int from, int to)
+{
+    int bit = -1;
+    for (int i = 0; i < message.start().keys_size(); ++i) {
+        if (message.start().keys(i) == key)
+            bit = i;
+    }
+    ASSERT_GE(bit, 0) << "key " << key << " is not recorded";
+    for (int frame = from; frame <= to; ++frame)
+        message.mutable_frames(frame - 1)->set_keys(message.frames(frame - 1).keys() | (std::uint64_t{1} << bit));
+}
+
+// The computer on Blue and Red, the other seats empty.
+SeatKinds computerOnBlueAndRed()
+{
+    SeatKinds kinds;
+    kinds.fill(SeatKind::empty);
+    kinds[0] = SeatKind::computer;
+    kinds[1] = SeatKind::computer;
+    return kinds;
+}
+
+// A match with a controller, recorded inside the game's code with the controller door scripted:
+// it is plugged in while the computer plays Blue (and takes the seat), steers, pauses and
+// continues the game with Start, and is unplugged (the seat goes back to the computer). The
+// recording holds all of it: the replay in a fresh game matches, with the controller's lines.
+TEST(Replay, MatchWithControllerReplays)
+{
+    const std::string dir = scratchFolder(320, 180);
+    const std::string path = dir + "/pad.replay";
+    EXPECT_EXIT(
+        {
+            testsupport::redirectStdoutToStderr();
+            setGamepadReader([](int slot) {
+                const long frame = std::lround(readClock() * 60.0);
+                GamepadReading reading;
+                if (slot != 0 || frame < 30 || frame >= 300)
+                    return reading;
+                reading.present = true;
+                reading.isGamepad = true;
+                reading.connection = 1;
+                reading.name = "Test Pad";
+                reading.guid = "03000000de280000ff11000001000000";
+                const bool start = (frame >= 100 && frame <= 102) || (frame >= 130 && frame <= 132);
+                reading.state.buttons[GLFW_GAMEPAD_BUTTON_START] = start ? GLFW_PRESS : GLFW_RELEASE;
+                if (frame >= 140 && frame < 250)
+                    reading.state.axes[GLFW_GAMEPAD_AXIS_LEFT_X] = 1.0f;
+                return reading;
+            });
+            Options options;
+            options.record = path;
+            options.fixedStep = true;
+            options.frames = 360;
+            options.seats = computerOnBlueAndRed();
+            std::exit(runGame(options));
+        },
+        ::testing::ExitedWithCode(0), "Replay saved to " + path);
+
+    const testsupport::RunResult run = runGameBinary("--replay " + path + " --fixed-step", dir);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("\nReplay matched 360 frames\n"), std::string::npos) << run.output;
+    for (const char* line : {"Controller connected: Test Pad -> Blue\n", "Game is paused\n", "Game continues\n",
+                             "Controller disconnected: Blue\n"}) {
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << run.output;
+    }
+    fs::remove_all(dir);
+}
+
+// A steering value changed 12 frames before the reset key starts a new round (frame 160): the
+// world differs for those frames only, and the digest at frame 180 sees the reset's world. The
+// digest covers every frame since the start, so the difference is still found there. Guards a
+// digest of one frame, which let a difference heal unseen.
+TEST(Replay, DifferenceThatHealsBeforeTheNextDigestIsFound)
+{
+    const std::string dir = scratchFolder(320, 180);
+    proto::ReplayFile message = referenceMessage();
+    ASSERT_EQ(message.start().players(0), "Blue");
+    ASSERT_EQ(message.frames(147).steering(0), 0.0f);
+    message.mutable_frames(147)->set_steering(0, 1.0f);
+    const std::string path = writeReplay(dir + "/healed.replay", message);
+
+    const testsupport::RunResult run = runGameBinary("--replay " + path + " --fixed-step", dir);
+    EXPECT_EQ(run.exitCode, 3) << run.output;
+    EXPECT_NE(run.output.find("\nReplay diverged at frame 180\n"), std::string::npos) << run.output;
+    fs::remove_all(dir);
+}
+
+// A replay that diverges and was recorded by another build (here: another game version and
+// compiler) says so on the line after the frame, naming both builds.
+TEST(Replay, DivergenceNamesTheBuildThatRecordedIt)
+{
+    const std::string dir = scratchFolder(320, 180);
+    proto::ReplayFile message = referenceMessage();
+    message.mutable_frames(289)->set_steering(0, 1.0f);
+    proto::ReplayBuild* build = message.mutable_start()->mutable_build();
+    build->set_gameversion("0.9.0");
+    build->set_compiler("clang 14.0.6");
+    const std::string path = writeReplay(dir + "/other-build.replay", message);
+
+    ReplayBuild recorded = thisBuild();
+    recorded.gameVersion = "0.9.0";
+    recorded.compiler = "clang 14.0.6";
+    const testsupport::RunResult run = runGameBinary("--replay " + path + " --fixed-step", dir);
+    EXPECT_EQ(run.exitCode, 3) << run.output;
+    EXPECT_NE(run.output.find("\nReplay diverged at frame 300\nrecorded by " + describeBuild(recorded) + "; this is " +
+                              describeBuild(thisBuild()) + "\nBye, see you around!\n"),
+              std::string::npos)
+        << run.output;
+    fs::remove_all(dir);
+}
+
+// A file of format 1, as the game recorded before controllers and running digests (four computer
+// players, recorded by that game), still plays to its end with every digest matching: the level's
+// digest is taken the same way.
+TEST(Replay, FormatOneFileStillReplays)
+{
+    const std::string dir = scratchFolder(320, 180);
+    const std::string path = testsupport::sourceDir() + "/tests/replay/format1/computer-players.replay";
+    const testsupport::RunResult run = runGameBinary("--replay " + path + " --fixed-step", dir);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("\nReplay matched 1050 frames\n"), std::string::npos) << run.output;
+    fs::remove_all(dir);
+}
+
+// The level check looks at exactly the level the match is played on: a note beside the cache
+// files changes nothing, the level imported from level.dae (loadBinaries=false) counts as the same
+// level as its cache, and an edited level.dae is refused before the window opens even though the
+// cache beside it is unchanged.
+TEST(Replay, LevelCheckCoversTheLevelAsPlayed)
+{
+    const std::string refused = "recorded on another level (the mesh cache differs)";
+    const struct {
+        const char* row;
+        bool loadBinaries;
+        bool notes;
+        bool editLevel;
+        bool matches;
+    } cases[] = {
+        {"a note beside the cache files", true, true, false, true},
+        {"the level imported", false, false, false, true},
+        {"an edited level imported", false, false, true, false},
+        {"an edited level beside the cache it was not imported into", true, false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const std::string dir = testsupport::useScratchDataFolder();
+        testsupport::writeFile(dir + "/Quorvel/config.txt", std::string("width=320\nheight=180\nfullscreen=false\nloadBinaries=") +
+                                                                (c.loadBinaries ? "true" : "false") + "\n");
+        if (c.notes)
+            testsupport::writeFile(dir + "/Quorvel/Meshfiles/protoBinaries/Notes.txt", "the level's meshes\n");
+        if (c.editLevel)
+            editLevelFile(dir);
+        // Without the cache being written: the data folder of an installed game is read-only.
+        if (!c.loadBinaries)
+            fs::permissions(dir + "/Quorvel/Meshfiles/protoBinaries", fs::perms::owner_write | fs::perms::group_write |
+                                                                          fs::perms::others_write, fs::perm_options::remove);
+        const testsupport::RunResult run = runGameBinary("--replay " + referenceFile() + " --fixed-step", dir);
+        if (c.matches) {
+            EXPECT_EQ(run.exitCode, 0) << run.output;
+            EXPECT_NE(run.output.find("\nReplay matched 1050 frames\n"), std::string::npos) << run.output;
+        } else {
+            EXPECT_EQ(run.exitCode, 255) << run.output;
+            const std::string line = "replay: " + referenceFile() + ": " + refused + "\n";
+            EXPECT_EQ(run.output.substr(run.output.size() - std::min(run.output.size(), line.size())), line) << run.output;
+            EXPECT_EQ(run.output.find("FINISHED INITIALIZATION"), std::string::npos) << run.output;
+        }
+        fs::remove_all(dir);
+    }
+}
+
+// An installed game's data folder cannot be written by its player: with loadBinaries=false the
+// level is imported without writing the cache, and a replay of another level is still refused
+// before the window opens. Run as an unprivileged user when the suite runs as root, who may write
+// anywhere.
+TEST(Replay, ReadOnlyDataFolderRefusesAnotherLevelBeforeTheWindowOpens)
+{
+    const std::string dir = testsupport::useScratchDataFolder();
+    testsupport::writeFile(dir + "/Quorvel/config.txt", "width=320\nheight=180\nfullscreen=false\nloadBinaries=false\n");
+    editLevelFile(dir);
+    const std::string replay = dir + "/every-key.replay";
+    testsupport::writeFile(replay, testsupport::readFile(referenceFile()));
+    std::string asPlayer;
+    if (geteuid() == 0) {
+        if (!fs::exists("/usr/bin/setpriv"))
+            GTEST_SKIP() << "setpriv is needed to play as an unprivileged user";
+        asPlayer = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir))
+        fs::permissions(entry.path(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+    fs::permissions(dir, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+
+    const testsupport::RunResult run =
+        testsupport::runCommand("ALSOFT_DRIVERS=null timeout 120 " + asPlayer + testsupport::gameBinary() + " --replay " + replay, dir);
+    EXPECT_EQ(run.exitCode, 255) << run.output;
+    EXPECT_NE(run.output.find("cannot be written, playing from the level import"), std::string::npos) << run.output;
+    const std::string line = "replay: " + replay + ": recorded on another level (the mesh cache differs)\n";
+    EXPECT_EQ(run.output.substr(run.output.size() - std::min(run.output.size(), line.size())), line) << run.output;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir))
+        fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add);
+    fs::remove_all(dir);
+}
+
+// The recorded screenshot key (F12) and fullscreen key (F11) reach neither the viewer's pictures
+// folder nor the viewer's window: no picture is saved, and the window keeps its size (the last
+// frame's picture is the window's 320 x 180, not the screen's 1280 x 720). The match is the same.
+TEST(Replay, RecordedScreenshotAndFullscreenKeysLeaveTheViewerAlone)
+{
+    const std::string dir = scratchFolder(320, 180);
+    proto::ReplayFile message = referenceMessage();
+    holdRecordedKey(message, GLFW_KEY_F12, 10, 11);
+    holdRecordedKey(message, GLFW_KEY_F11, 20, 21);
+    const std::string path = writeReplay(dir + "/keys.replay", message);
+    fs::create_directory(dir + "/pictures");
+
+    const testsupport::RunResult run =
+        testsupport::runCommand("XDG_PICTURES_DIR=" + dir + "/pictures ALSOFT_DRIVERS=null " + testsupport::gameBinary() +
+                                    " --replay " + path + " --fixed-step --screenshot " + dir + "/last.png",
+                                dir);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("\nReplay matched 1050 frames\n"), std::string::npos) << run.output;
+    EXPECT_TRUE(fs::is_empty(dir + "/pictures"));
+    EXPECT_EQ(run.output.find("Screenshot saved to " + dir + "/pictures"), std::string::npos) << run.output;
+    testsupport::Image last;
+    ASSERT_TRUE(testsupport::readImage(dir + "/last.png", last));
+    EXPECT_EQ(last.width, 320);
+    EXPECT_EQ(last.height, 180);
+    fs::remove_all(dir);
+}
+
+// A replay whose clock jumps forward by three hours (a crafted file; a machine put to sleep during
+// a recording) waits at most a moment for that frame and plays on; and the viewer's Escape still
+// ends it. Both run under a time limit: the fault was a replay that waited out the whole gap.
+TEST(Replay, ClockThatJumpsForwardNeitherFreezesNorHoldsOffEscape)
+{
+    const std::string dir = scratchFolder(320, 180);
+    const std::string recorded = dir + "/short.replay";
+    const testsupport::RunResult record = runGameBinary("--record " + recorded + " --fixed-step --frames 90", dir);
+    ASSERT_EQ(record.exitCode, 0) << record.output;
+    proto::ReplayFile message;
+    ASSERT_TRUE(message.ParseFromString(testsupport::readFile(recorded)));
+    for (int i = 4; i < message.frames_size(); ++i)
+        message.mutable_frames(i)->set_clock(message.frames(i).clock() + 3 * 3600.0);
+    const std::string path = writeReplay(dir + "/jump.replay", message);
+
+    const testsupport::RunResult run =
+        testsupport::runCommand("ALSOFT_DRIVERS=null timeout 60 " + testsupport::gameBinary() + " --replay " + path, dir);
+    EXPECT_NE(run.exitCode, 124) << "the replay waited out the gap\n" << run.output;
+    EXPECT_NE(run.output.find("\nReplay "), std::string::npos) << run.output;
+
+    EXPECT_EXIT(
+        {
+            testsupport::redirectStdoutToStderr();
+            alarm(60);
+            // Escape goes down while the replay waits for frame 5, long before the frame after
+            // the gap (the world differs from there, and the replay ends at the next digest).
+            auto asked = std::make_shared<int>(0);
+            setKeyReader([asked](int key) {
+                if (key != GLFW_KEY_ESCAPE)
+                    return GLFW_RELEASE;
+                return ++*asked > 20 ? GLFW_PRESS : GLFW_RELEASE;
+            });
+            Options options;
+            options.replay = path;
+            std::exit(runGame(options));
+        },
+        ::testing::ExitedWithCode(0), "Replay stopped after [0-9]+ of 90 frames");
+    fs::remove_all(dir);
+}
+
+// A full disk (here: the limit on a file's size) stops the recording with its line, and what was
+// recorded until then is saved and replays; the match itself plays on to its end.
+TEST(Replay, FullDiskKeepsWhatWasRecorded)
+{
+    const std::string dir = scratchFolder(320, 180);
+    const std::string path = dir + "/full.replay";
+    // 16 blocks of 512 bytes; a file that grows beyond gets an error instead of the signal.
+    const testsupport::RunResult record = testsupport::runCommand(
+        "trap '' XFSZ; ulimit -f 16; ALSOFT_DRIVERS=null " + testsupport::gameBinary() + " --record " + path +
+            " --fixed-step --frames 400",
+        dir);
+    EXPECT_EQ(record.exitCode, 0) << record.output;
+    EXPECT_NE(record.output.find("replay: " + path + ".part: cannot be written; the rest of the match is not recorded\n"),
+              std::string::npos)
+        << record.output;
+    EXPECT_NE(record.output.find("Replay saved to " + path + "\n"), std::string::npos) << record.output;
+    EXPECT_FALSE(fs::exists(path + ".part"));
+    Replay replay;
+    std::string error;
+    ASSERT_TRUE(readReplayFile(path, replay, error)) << error;
+    EXPECT_GT(replay.frames.size(), 60u);
+    EXPECT_LT(replay.frames.size(), 400u);
+
+    const testsupport::RunResult run = runGameBinary("--replay " + path + " --fixed-step", dir);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("\nReplay matched " + std::to_string(replay.frames.size()) + " frames\n"), std::string::npos)
+        << run.output;
+    fs::remove_all(dir);
+}
+
+// A recording that ends in a fatal error during start-up (here: a window the game cannot open)
+// leaves no temporary file behind.
+TEST(Replay, FatalStartupErrorLeavesNoTemporaryFile)
+{
+    const std::string dir = scratchFolder(320, 180);
+    testsupport::writeFile(dir + "/Quorvel/config.txt", "width=9000\nheight=180\nfullscreen=false\n");
+    const std::string path = dir + "/never.replay";
+    const testsupport::RunResult run = runGameBinary("--record " + path + " --frames 5", dir);
+    EXPECT_EQ(run.exitCode, 255) << run.output;
+    EXPECT_NE(run.output.find("Failed to open window\n"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(path + ".part"));
+    EXPECT_FALSE(fs::exists(path));
     fs::remove_all(dir);
 }
 
