@@ -309,8 +309,8 @@ TEST(Replay, MatchWithControllerReplays)
     fs::remove_all(dir);
 }
 
-// A steering value changed 12 frames before the reset key starts a new round (frame 160): the
-// world differs for those frames only, and the digest at frame 180 sees the reset's world. The
+// A steering value changed 7 frames before the reset key starts a new round (frame 160), once the
+// help that stands the round still is closed again: the world differs for those frames only, and the digest at frame 180 sees the reset's world. The
 // digest covers every frame since the start, so the difference is still found there. Guards a
 // digest of one frame, which let a difference heal unseen.
 TEST(Replay, DifferenceThatHealsBeforeTheNextDigestIsFound)
@@ -318,8 +318,8 @@ TEST(Replay, DifferenceThatHealsBeforeTheNextDigestIsFound)
     const std::string dir = scratchFolder(320, 180);
     proto::ReplayFile message = referenceMessage();
     ASSERT_EQ(message.start().players(0), "Blue");
-    ASSERT_EQ(message.frames(147).steering(0), 0.0f);
-    message.mutable_frames(147)->set_steering(0, 1.0f);
+    ASSERT_EQ(message.frames(153).steering(0), 0.0f);
+    message.mutable_frames(153)->set_steering(0, 1.0f);
     const std::string path = writeReplay(dir + "/healed.replay", message);
 
     const testsupport::RunResult run = runGameBinary("--replay " + path + " --fixed-step", dir);
