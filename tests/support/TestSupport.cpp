@@ -258,8 +258,10 @@ RunResult xdotool(const std::string& arguments)
 RunResult pressKey(const std::string& key)
 {
     // The game reads a key's state once a frame: a press and release that both fall between two
-    // reads of a slow (loaded or sanitizer) frame are never seen.
-    return xdotool("keydown " + key + " sleep 0.4 keyup " + key);
+    // reads of a slow (loaded or sanitizer) frame are never seen, and neither is a release that
+    // the next press of the same key follows within one frame (the second F3 of a pair was lost
+    // that way). So the key is held, then left up, long enough for a slow frame to see each.
+    return xdotool("keydown " + key + " sleep 0.4 keyup " + key + " sleep 0.4");
 }
 
 FakeKeyboard::FakeKeyboard()

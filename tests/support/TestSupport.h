@@ -91,7 +91,8 @@ public:
 // Runs an xdotool command line on the display (at most 20 seconds).
 RunResult xdotool(const std::string& arguments);
 
-// Holds the key (an X key name) long enough for a slow frame to see it, then releases it.
+// Holds the key (an X key name) long enough for a slow frame to see it, then releases it and
+// leaves it up as long, so that a press of the same key right after is seen as a new one.
 RunResult pressKey(const std::string& key);
 
 // Simulated keyboard: keys in the set are held. Installs itself as the key reader while alive.
