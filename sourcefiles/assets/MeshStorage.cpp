@@ -42,21 +42,6 @@ constexpr float vertexColor[3] = {0.0f, 1.0f, 0.0f};
 constexpr std::uint64_t maxLevelFileBytes = std::uint64_t(64) << 20;
 constexpr std::uint64_t maxCacheFileBytes = std::uint64_t(256) << 20;
 
-// Writes the whole buffer; empty, or the cause of the failure.
-std::string writeAll(int fd, const std::string& bytes)
-{
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t count = write(fd, bytes.data() + written, bytes.size() - written);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return count < 0 ? std::strerror(errno) : "nothing written";
-        written += static_cast<std::size_t>(count);
-    }
-    return {};
-}
-
 // Writes the whole buffer and forces it to the disk; empty, or the cause of the failure.
 std::string writeAndSync(int fd, const std::string& bytes)
 {

@@ -122,3 +122,17 @@ int openInputFile(const std::string& path, std::uint64_t maxBytes, InputFile& ou
 {
     return openChecked(path, maxBytes, Oversize::refuse, outFile);
 }
+
+std::string writeAll(int fd, const std::string& bytes)
+{
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t count = write(fd, bytes.data() + written, bytes.size() - written);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return count < 0 ? std::strerror(errno) : "nothing written";
+        written += static_cast<std::size_t>(count);
+    }
+    return {};
+}

@@ -1,5 +1,6 @@
 // Reads the files the game takes in (settings, controller mappings, shaders, textures, sounds, the
-// level and its mesh cache), and only when they are regular files of a size the reader expects.
+// level and its mesh cache), and only when they are regular files of a size the reader expects;
+// and writes whole buffers to the files and pipes the game gives out.
 #pragma once
 
 #include <cstdint>
@@ -43,3 +44,7 @@ InputFile readInputFile(const std::string& path, std::uint64_t maxBytes, Oversiz
 // as usual) of a regular file of at most maxBytes, owned by the caller; -1 otherwise, with the
 // reason in outFile (whose bytes stay empty).
 int openInputFile(const std::string& path, std::uint64_t maxBytes, InputFile& outFile);
+
+// Writes the whole buffer to the descriptor, going on after interruptions and short writes. Empty,
+// or the cause of the failure in a few words ("No space left on device").
+std::string writeAll(int fd, const std::string& bytes);

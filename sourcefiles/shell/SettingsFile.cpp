@@ -3,6 +3,7 @@
 
 #include "Config.h"
 #include "GameState.h"
+#include "InputFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -137,24 +138,15 @@ bool saveSettingsFile(const std::string& path)
         reportProblem(path, std::string("cannot be written (") + std::strerror(errno) + ")");
         return false;
     }
-    const std::string text = settingsFileText();
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t count = write(descriptor, text.data() + written, text.size() - written);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            break;
-        written += static_cast<std::size_t>(count);
-    }
-    const int writeError = written == text.size() ? 0 : (errno != 0 ? errno : EIO);
-    const bool synced = writeError == 0 && fsync(descriptor) == 0;
-    const int syncError = synced ? 0 : errno;
+    std::string cause = writeAll(descriptor, settingsFileText());
+    if (cause.empty() && fsync(descriptor) != 0)
+        cause = std::strerror(errno);
     close(descriptor);
-    if (!synced || rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = writeError != 0 ? writeError : (syncError != 0 ? syncError : errno);
+    if (cause.empty() && rename(temporary.c_str(), path.c_str()) != 0)
+        cause = std::strerror(errno);
+    if (!cause.empty()) {
         unlink(temporary.c_str());
-        reportProblem(path, std::string("cannot be written (") + std::strerror(error) + ")");
+        reportProblem(path, "cannot be written (" + cause + ")");
         return false;
     }
     return true;
