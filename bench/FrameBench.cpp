@@ -51,12 +51,12 @@ namespace {
 constexpr int benchWidth = 1280;
 constexpr int benchHeight = 720;
 
-// Frame-loop targets: the mean frame as played within 22 empty frames (about 45 frames per second
+// Frame-loop targets: the mean frame as played within 16 empty frames (about 60 frames per second
 // on a machine whose empty frame takes 1 ms), an even pace (99th percentile within 1.5 medians)
 // and the peak resident memory of the whole process.
-constexpr double maxFrameRatio = 22.0;
+constexpr double maxFrameRatio = 16.0;
 constexpr double maxTailRatio = 1.5;
-constexpr double maxResidentMb = 140.0;
+constexpr double maxResidentMb = 130.0;
 
 struct BenchOptions {
     int frames = 1000;

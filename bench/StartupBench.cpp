@@ -41,8 +41,8 @@
 
 namespace {
 
-constexpr double maxStartupMs = 300.0;
-constexpr double maxResidentMb = 140.0;
+constexpr double maxStartupMs = 200.0;
+constexpr double maxResidentMb = 130.0;
 constexpr const char* marker = "BENCH first-frame";
 
 // The child: the game's start-up and its first frame exactly as runGame has them.
@@ -57,7 +57,8 @@ int runChild()
     glFinish();
     const double firstFrame = bench::monotonicSeconds();
     std::ostringstream line;
-    line << std::fixed << std::setprecision(9) << marker << " " << firstFrame << " peak-kb " << bench::peakResidentKb();
+    line << std::fixed << std::setprecision(9) << marker << " " << firstFrame << " peak-kb " << bench::peakResidentKb()
+         << " processor-s " << bench::processCpuSeconds();
     std::cout << line.str() << std::endl;
     std::_Exit(0);
 }
@@ -138,6 +139,7 @@ int runPhases()
 struct ChildResult {
     bool ok = false;
     double startupMs = 0.0;
+    double processorMs = 0.0;  // of all the child's threads, from its start to its first frame
     long peakKb = 0;
 };
 
@@ -179,14 +181,17 @@ ChildResult runOnce(const std::string& folder)
     std::istringstream fields(output.substr(at + std::strlen(marker)));
     double firstFrame = 0.0;
     std::string label;
-    fields >> firstFrame >> label >> result.peakKb;
+    double processorSeconds = 0.0;
+    fields >> firstFrame >> label >> result.peakKb >> label >> processorSeconds;
     result.startupMs = (firstFrame - start) * 1000.0;
+    result.processorMs = processorSeconds * 1000.0;
     result.ok = true;
     return result;
 }
 
 struct Series {
     bench::Statistics startup;
+    bench::Statistics processor;  // processor time of the same runs: the figure to compare builds by on a busy machine
     double peakMb = 0.0;  // the highest of the runs
     bool ok = true;
 };
@@ -196,6 +201,7 @@ Series runSeries(const std::string& folder, int runs)
     Series series;
     runOnce(folder);
     std::vector<double> times;
+    std::vector<double> processor;
     long peak = 0;
     for (int i = 0; i < runs; ++i) {
         const ChildResult result = runOnce(folder);
@@ -204,9 +210,11 @@ Series runSeries(const std::string& folder, int runs)
             continue;
         }
         times.push_back(result.startupMs);
+        processor.push_back(result.processorMs);
         peak = std::max(peak, result.peakKb);
     }
     series.startup = bench::summarize(times);
+    series.processor = bench::summarize(processor);
     series.peakMb = static_cast<double>(peak) / 1024.0;
     return series;
 }
@@ -214,8 +222,8 @@ Series runSeries(const std::string& folder, int runs)
 void printSeries(const std::string& name, const Series& s)
 {
     std::cout << name << ": median " << s.startup.median << " ms, min " << s.startup.min << " ms, max "
-              << s.startup.max << " ms (" << s.startup.count << " runs); peak resident " << s.peakMb << " MB"
-              << std::endl;
+              << s.startup.max << " ms (" << s.startup.count << " runs); processor time median " << s.processor.median
+              << " ms; peak resident " << s.peakMb << " MB" << std::endl;
 }
 
 } // namespace
@@ -255,6 +263,8 @@ int main(int argc, char** argv)
     }
     bench::reportResult("start-up to first frame, mesh cache", cache.startup.median, "ms");
     bench::reportResult("start-up to first frame, level import", import.startup.median, "ms");
+    bench::reportResult("processor time to first frame, mesh cache", cache.processor.median, "ms");
+    bench::reportResult("processor time to first frame, level import", import.processor.median, "ms");
     bench::reportResult("peak resident at the first frame, mesh cache", cache.peakMb, "MB");
     bench::reportResult("peak resident at the first frame, level import", import.peakMb, "MB");
     bench::reportTarget("start-up to the first frame with the mesh cache", cache.startup.median, maxStartupMs, "ms");

@@ -480,7 +480,8 @@ FrameClock startFrameClock()
 
 double beginFrame(FrameClock& clock)
 {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The window is not cleared: the glow's composition covers every pixel of it (and the window
+    // has no depth buffer), so a clear would be a write of the whole picture for nothing.
     const double now = readClock();
     const double frameTime = now - clock.lastFrameTime;
     clock.lastFrameTime = now;

@@ -52,9 +52,9 @@ struct FrameClock {
 // A frame clock that starts now.
 FrameClock startFrameClock();
 
-// The start of every frame, before its update: clears the picture, reads the clock, shows the
-// frame rate in the title at most once a second, sets the clear colour and polls the window's
-// events. Returns the frame time in seconds.
+// The start of every frame, before its update: reads the clock, shows the
+// frame rate in the title at most once a second, sets the clear colour of the scene's targets and
+// polls the window's events. The window itself is not cleared: render() covers all of it. Returns the frame time in seconds.
 double beginFrame(FrameClock& clock);
 
 // The end of every frame, after its render (and a screenshot, which reads the back buffer): shows

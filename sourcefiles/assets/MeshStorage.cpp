@@ -4,6 +4,7 @@
 #include "Fatal.h"
 #include "GameState.h"
 #include "InputFile.h"
+#include "LevelImportLibrary.h"
 #include "MeshCache.h"
 
 #include <assimp/postprocess.h>
@@ -395,11 +396,16 @@ void MeshStorage::loadMeshes(const std::string& path, const std::vector<std::str
 
 std::string MeshStorage::importLevel(const std::string& text, const std::vector<std::string>& requiredMeshes)
 {
-    scene = importer.ReadFileFromMemory(text.data(), text.size(), levelImportFlags, "dae");
+    LevelImportLibrary library;
+    const std::string missing = loadLevelImportLibrary(library);
+    if (!missing.empty())
+        return levelLine("the import library cannot be loaded: " + missing);
+    scene = library.importFromMemory(text.data(), static_cast<unsigned int>(text.size()), levelImportFlags, "dae");
     if (!scene || !scene->mRootNode) {
         std::cout << "Error when loading models, maybe the file " << levelPath << " does not exist or is unreadable."
                   << std::endl;
-        const std::string words = importer.GetErrorString();
+        const char* error = library.errorString();
+        const std::string words = error ? error : "";
         return words.empty() ? levelLine("the import library found no scene in it") : words;
     }
     return convertScene(requiredMeshes);

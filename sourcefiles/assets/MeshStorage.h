@@ -4,7 +4,6 @@
 #include "DataFolder.h"
 #include "MeshInfo.h"
 
-#include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
@@ -21,7 +20,7 @@ constexpr unsigned int levelImportFlags = aiProcessPreset_TargetRealtime_MaxQual
 // Every mesh of the level by name. The game's one instance fills itself on the first
 // getInstance(), by importing "level.dae" (writing a cache file per mesh) or, with the setting
 // loadBinaries on, by reading the fourteen cache files; afterwards it only answers lookups.
-// Owns the meshes' map and the importer with the imported scene; never destroyed.
+// Owns the meshes' map; never destroyed.
 class MeshStorage {
 public:
     // The game's storage, created and filled on the first call.
@@ -47,8 +46,8 @@ public:
     // and meshCount. Empty when the level is usable; otherwise the one line that stops the import,
     // also when the child died (by a signal or a bad exit status).
     std::string importInChild(const std::string& text, const std::vector<std::string>& requiredMeshes);
-    // Imports the level from its text in this process (the import library never sees a path) and
-    // converts it with convertScene. Empty, or the line that stops the import; a text the library
+    // Imports the level from its text in this process (the import library never sees a path; it is
+    // loaded into the process here, see LevelImportLibrary.h) and converts it with convertScene. Empty, or the line that stops the import; a text the library
     // refuses first prints the fixed "Error when loading models" line and gives the library's words.
     std::string importLevel(const std::string& text, const std::vector<std::string>& requiredMeshes);
     // Converts the imported `scene` into `meshes` (counting meshCount), writing nothing. Empty when
@@ -72,8 +71,8 @@ public:
     std::string meshFolder = dataFolder() + "Meshfiles/"; // "Quorvel/Meshfiles/" unless the data lives elsewhere
     int meshCount = 0;                                  // meshes converted or read so far
     bool writeCache = true;     // the import writes the cache; off when the cache folder is not writable
-    const aiScene* scene = nullptr;                     // the level imported in this process (importLevel); owned by importer
-    Assimp::Importer importer;                          // keeps scene alive as long as the storage
+    const aiScene* scene = nullptr;                     // the level imported in this process (importLevel);
+                                                        // the import library's, kept to the process's end
 
 private:
     MeshStorage() = default;

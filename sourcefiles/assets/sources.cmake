@@ -2,6 +2,7 @@
 list(APPEND QUORVEL_SOURCES
     sourcefiles/assets/AssetLoader.cpp
     sourcefiles/assets/ImageHeader.cpp
+    sourcefiles/assets/LevelImportLibrary.cpp
     sourcefiles/assets/MeshInfo.cpp
     sourcefiles/assets/MeshCache.cpp
     sourcefiles/assets/MeshStorage.cpp

@@ -119,26 +119,27 @@ void PostProcessing::resize(int newWidth, int newHeight)
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void PostProcessing::bindTarget(GLuint framebuffer, int targetWidth, int targetHeight)
+void PostProcessing::bindTarget(GLuint framebuffer, int targetWidth, int targetHeight, bool clear)
 {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, targetWidth, targetHeight);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (clear)
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 void PostProcessing::beginScenePass()
 {
-    bindTarget(sceneFramebuffer, width, height);
+    bindTarget(sceneFramebuffer, width, height, true);
 }
 
 void PostProcessing::beginSmallScenePass()
 {
-    bindTarget(smallFramebuffer, smallWidth, smallHeight);
+    bindTarget(smallFramebuffer, smallWidth, smallHeight, true);
 }
 
 void PostProcessing::blurPass()
 {
-    bindTarget(blurFramebuffer, smallWidth, smallHeight);
+    bindTarget(blurFramebuffer, smallWidth, smallHeight, false);
     glUseProgram(blurProgram);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, smallTexture);
@@ -148,7 +149,7 @@ void PostProcessing::blurPass()
 
 void PostProcessing::blur2Pass()
 {
-    bindTarget(blur2Framebuffer, smallWidth, smallHeight);
+    bindTarget(blur2Framebuffer, smallWidth, smallHeight, false);
     glUseProgram(blur2Program);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, blurTexture);
@@ -158,7 +159,7 @@ void PostProcessing::blur2Pass()
 
 void PostProcessing::compositePass()
 {
-    bindTarget(0, width, height);
+    bindTarget(0, width, height, false);
     glUseProgram(finalProgram);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, sceneTexture);
@@ -172,21 +173,26 @@ void PostProcessing::compositePass()
 
 void PostProcessing::drawQuad()
 {
-    // The particles may leave blending on; the shaders write alpha 1, so the quad still replaces
-    // what is there.
     glBindVertexArray(quadArray);
     glEnableVertexAttribArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
-    // The target's depth was just cleared and the quad at depth 0 covers it once, so the depth
-    // test would pass every pixel: without it the software renderer saves a depth read and write
-    // per pixel (a tenth of the composition), and the picture is the same. Nothing reads the
-    // quad's depth afterwards.
+    // The quad covers the whole target once and replaces every pixel, so the target is not
+    // cleared first (a clear of the window is a write of every pixel the quad writes again), and
+    // the depth test, which would pass every pixel, is off: the software renderer saves a depth
+    // read and write per pixel (a tenth of the composition), and the picture is the same. Nothing
+    // reads the quad's depth afterwards.
+    // Blending left on by the particles would read every pixel of the target to mix in nothing:
+    // the shaders write alpha 1, so off it is the same picture without that read.
     const GLboolean depthTest = glIsEnabled(GL_DEPTH_TEST);
+    const GLboolean blend = glIsEnabled(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
     glDrawArrays(GL_TRIANGLES, 0, 6);
     if (depthTest)
         glEnable(GL_DEPTH_TEST);
+    if (blend)
+        glEnable(GL_BLEND);
     glDisableVertexAttribArray(0);
     glUseProgram(0);
 }

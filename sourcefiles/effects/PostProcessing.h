@@ -20,9 +20,10 @@ public:
     // per frame, in this order (between the second and the first polygon mode is back to fill)
     void beginScenePass();       // bind and clear the full-size target
     void beginSmallScenePass();  // bind and clear the quarter-size target that feeds the glow
+    // The three full-target passes replace every pixel of their target: none is cleared first.
     void blurPass();             // small image -> blurTexture (horizontal)
     void blur2Pass();            // blurTexture -> blur2Texture (vertical)
-    void compositePass();        // scene + blurred glow onto the window
+    void compositePass();        // scene + blurred glow onto the whole window
 
     // sizes in pixels
     int width = 0;
@@ -47,6 +48,7 @@ public:
     GLuint quadArray = 0;    // the quad's own vertex array, so no pass depends on the scene's
 
 private:
-    void bindTarget(GLuint framebuffer, int targetWidth, int targetHeight);
+    // Binds the target with a viewport of its size, cleared (colour and depth) when asked.
+    void bindTarget(GLuint framebuffer, int targetWidth, int targetHeight, bool clear);
     void drawQuad();
 };

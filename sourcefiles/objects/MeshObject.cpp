@@ -9,6 +9,7 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include <map>
 #include <utility>
 
 namespace {
@@ -40,6 +41,20 @@ void setMatrixUniform(GLuint program, const char* name, const glm::mat4& matrix)
     glUniformMatrix4fv(glGetUniformLocation(program, name), 1, GL_FALSE, glm::value_ptr(matrix));
 }
 
+// One linked program for every object drawn with the same two shaders. A software renderer
+// compiles each program's shaders to machine code on its first draw and keeps that code: one
+// program for the whole level instead of one an object saves most of the first frame and
+// megabytes of memory. The objects set every uniform that differs between them before each draw.
+struct SharedProgram {
+    GLuint program = 0;
+    int users = 0;  // objects that hold it; the program is deleted with the last of them
+};
+std::map<std::pair<GLuint, GLuint>, SharedProgram>& sharedPrograms()
+{
+    static std::map<std::pair<GLuint, GLuint>, SharedProgram> programs;
+    return programs;
+}
+
 } // namespace
 
 MeshObject::MeshObject(Camera* camera, GLuint vertexShader, GLuint fragmentShader, MeshInfo mesh, GLuint texture,
@@ -61,7 +76,7 @@ MeshObject::~MeshObject()
     const GLuint buffers[] = {positionBuffer, normalBuffer, interpolatedNormalBuffer, uvBuffer, indexBuffer};
     glDeleteBuffers(5, buffers);
     glDeleteVertexArrays(1, &vertexArray);
-    glDeleteProgram(program);
+    releaseProgram();
 }
 
 std::string MeshObject::getName()
@@ -76,20 +91,46 @@ glm::mat4* MeshObject::getModelMatrix()
 
 void MeshObject::createProgram(bool isCube)
 {
+    SharedProgram& shared = sharedPrograms()[{vertexShader, fragmentShader}];
+    // A program of another context (or none at all) is not one to draw with.
+    if (shared.users > 0 && glIsProgram(shared.program) == GL_TRUE) {
+        ++shared.users;
+        program = shared.program;
+        return;
+    }
     const GLuint created = glCreateProgram();
     if (created == 0)
         fatalError(isCube ? "Failed to create gl program!" : "Failed to create program! :(");
     glAttachShader(created, vertexShader);
     glAttachShader(created, fragmentShader);
-    if (isCube)
-        glBindFragDataLocation(created, 0, "fragColor");
+    // The cubes' output binding, for every user of the program: the cel-shading fragment shader
+    // writes its only output, "fragColor", to location 0 either way.
+    glBindFragDataLocation(created, 0, "fragColor");
     glLinkProgram(created);
 
     GLint linked = GL_FALSE;
     glGetProgramiv(created, GL_LINK_STATUS, &linked);
     if (linked == GL_FALSE)
         failShaderLink(created, vertexShader, fragmentShader);
+    shared.program = created;
+    shared.users = 1;
     program = created;
+}
+
+void MeshObject::releaseProgram()
+{
+    if (program == 0)
+        return;
+    const auto found = sharedPrograms().find({vertexShader, fragmentShader});
+    if (found != sharedPrograms().end() && found->second.program == program) {
+        if (--found->second.users > 0) {
+            program = 0;
+            return;
+        }
+        sharedPrograms().erase(found);
+    }
+    glDeleteProgram(program);
+    program = 0;
 }
 
 void MeshObject::uploadLight()
@@ -156,6 +197,9 @@ void MeshObject::drawScene()
     glBindTexture(GL_TEXTURE_2D, state->shadowTexture);
     glUniform1i(glGetUniformLocation(program, "shadowMap"), 2);
 
+    // The program may be shared: this object's own copy of the light, taken in init.
+    glUniform3f(glGetUniformLocation(program, "lightPosition_worldSpace"), lightPosition.x, lightPosition.y,
+                lightPosition.z);
     setMatrixUniform(program, "MVP", mvp);
     setMatrixUniform(program, "V", view);
     setMatrixUniform(program, "M", model);

@@ -13,8 +13,10 @@
 
 class Camera;
 
-// Owns its program, its four vertex buffers, its index buffer and its vertex array (deleted by
-// the destructor). The shaders, textures and camera belong to the scene.
+// Owns its four vertex buffers, its index buffer and its vertex array (deleted by the destructor)
+// and a share of the program linked from its two shaders, which every object made from the same
+// two shaders draws with (deleted with the last of them). The shaders, textures and camera belong
+// to the scene.
 class MeshObject : public SceneObject {
 public:
     // Does no OpenGL and no physics work; init() does.
@@ -25,7 +27,8 @@ public:
     glm::mat4* getModelMatrix() override;    // &model
 
     // render state
-    GLuint program = 0;                 // linked in init from the two shaders
+    GLuint program = 0;                 // linked in init from the two shaders, or shared with an
+                                        // object that linked the same two; uniforms set per draw
     GLuint vertexShader = 0;            // not owned
     GLuint fragmentShader = 0;          // not owned
     GLuint texture = 0;                 // 2D texture on unit 0; not owned
@@ -46,9 +49,10 @@ public:
     glm::mat4 projection = glm::mat4(1.0f);  // copy of the camera's projection
 
 protected:
-    // init, step 1: create, attach and link the program; fatal on failure. A cube prints
-    // "Failed to create gl program!" instead of "Failed to create program! :(" and binds
-    // fragment output 0 to "fragColor" before linking.
+    // init, step 1: take the program of the two shaders, creating, attaching and linking it (with
+    // fragment output 0 bound to "fragColor") when no living object holds it yet; fatal on
+    // failure. A cube prints "Failed to create gl program!" instead of "Failed to create
+    // program! :(".
     void createProgram(bool isCube = false);
     // init, step 2: send the light position once.
     void uploadLight();
@@ -59,6 +63,8 @@ protected:
     // The scene draw and the depth draw of the mesh.
     void drawScene();
     void drawDepth();
+    // Gives up this object's share of the program; the last one deletes it.
+    void releaseProgram();
     // The last step of init for objects with a body: start transform from model, default motion
     // state, user pointer = this, added to the world with the given group and mask.
     // Returns the body (also stored in rigidBody).

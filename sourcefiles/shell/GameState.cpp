@@ -3,6 +3,28 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+namespace {
+
+// The physics library fills a pool of 4096 contact manifolds and 4096 collision algorithms by
+// default, each entry written once at start-up: about 4 MB of resident memory for a level of
+// eleven bodies (four pieces, four cubes, the laser, its beam and the flame thrower). Pools for
+// sixteen bodies all touching each other at once are plenty; should more ever be needed, the
+// library takes them from the heap, and the simulation is the same either way.
+constexpr int levelBodiesAtMost = 16;
+constexpr int bodyPairsAtMost = levelBodiesAtMost * (levelBodiesAtMost - 1) / 2;
+
+btDefaultCollisionConstructionInfo levelSizedPools()
+{
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = bodyPairsAtMost;
+    // One algorithm a touching pair, and for a cube over a level mesh one more for the triangle
+    // being tested.
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 2 * bodyPairsAtMost;
+    return info;
+}
+
+} // namespace
+
 GameState* GameState::getInstance()
 {
     static GameState* instance = new GameState();
@@ -12,7 +34,7 @@ GameState* GameState::getInstance()
 GameState::GameState()
 {
     broadphase = new btDbvtBroadphase();
-    collisionConfiguration = new btDefaultCollisionConfiguration(btDefaultCollisionConstructionInfo());
+    collisionConfiguration = new btDefaultCollisionConfiguration(levelSizedPools());
     dispatcher = new btCollisionDispatcher(collisionConfiguration);
     solver = new btSequentialImpulseConstraintSolver();
     dynamicsWorld = new btDiscreteDynamicsWorld(dispatcher, broadphase, solver, collisionConfiguration);

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -376,6 +377,23 @@ TEST(MeshStorage, ImportLibraryCrashIsOneLineNamingTheLevel)
         EXPECT_FATAL(storage->loadMeshes(levelPath), row.line);
         EXPECT_EQ(snapshotFolder(folder.path), before);
     }
+}
+
+// The import library is loaded only by the import's child: the game's own process never maps it,
+// so a game playing from the cache pays neither its memory nor its start-up time, and nothing of
+// it runs beside the game.
+TEST(MeshStorage, ImportLibraryStaysOutOfTheGamesProcess)
+{
+    ScratchFolder folder;
+    testsupport::writeFile(levelPath, makeCollada({triangle("tri")}, {{"Good", {}, {"tri"}, {}}}));
+    auto storage = MeshStorage::createEmpty();
+    captureImport(*storage, levelPath);
+    EXPECT_EQ(storage->getMesh("Good").indexCount, 3u);
+
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        EXPECT_EQ(line.find("libassimp"), std::string::npos) << line;
 }
 
 // The import's child process hands the meshes over as cache messages, read with the cache's own

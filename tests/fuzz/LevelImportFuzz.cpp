@@ -6,6 +6,8 @@
 #include "MeshStorage.h"
 #include "ReleaseMesh.h"
 
+#include <assimp/Importer.hpp>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,7 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         !indexListProblem(reinterpret_cast<const char*>(data), size).empty())
         return 0;
     auto storage = MeshStorage::createEmpty();
-    storage->scene = storage->importer.ReadFileFromMemory(data, size, levelImportFlags, "dae");
+    // The library linked into this target, called as the import's child calls it: from memory.
+    Assimp::Importer importer;
+    storage->scene = importer.ReadFileFromMemory(data, size, levelImportFlags, "dae");
     if (!storage->scene || !storage->scene->mRootNode)
         return 0;
     const std::string problem = storage->convertScene({});

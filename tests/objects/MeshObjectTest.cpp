@@ -122,6 +122,51 @@ TEST_F(MeshObjectTest, LightIsSentOnceAtInit)
     GameState::getInstance()->lightPosition = glm::vec3(0.0f, 4.0f, 0.0f);
 }
 
+// Every object drawn with the same two shaders shares one linked program (the software renderer
+// compiles each program on its first draw). The program must outlive the first of its objects to
+// go, as a cube does when its seat is given up, go with the last, and each object must still draw
+// with the light it took at its own init.
+TEST_F(MeshObjectTest, ObjectsOfTheSameShadersShareOneProgramUntilTheLastGoes)
+{
+    const MeshInfo box = makeBox("Box", glm::vec3(-1.0f), glm::vec3(1.0f));
+    const GLuint white = testmeshes::solidTexture(255, 255, 255);
+    auto first = makeStatic(box, white);
+    first->init();
+    GameState::getInstance()->lightPosition = glm::vec3(7.0f, 8.0f, 9.0f);
+    auto second = makeStatic(box, white);
+    second->init();
+    GameState::getInstance()->lightPosition = glm::vec3(0.0f, 4.0f, 0.0f);
+    ASSERT_NE(first->program, 0u);
+    EXPECT_EQ(second->program, first->program);
+
+    const struct {
+        StaticSceneObject* object;
+        std::array<float, 3> light;
+    } draws[] = {{first.get(), {0.0f, 4.0f, 0.0f}}, {second.get(), {7.0f, 8.0f, 9.0f}}, {first.get(), {0.0f, 4.0f, 0.0f}}};
+    for (const auto& draw : draws) {
+        SCOPED_TRACE(draw.light[0]);
+        draw.object->update(0.1);
+        draw.object->render();
+        std::array<float, 3> light{};
+        glGetUniformfv(draw.object->program, glGetUniformLocation(draw.object->program, "lightPosition_worldSpace"),
+                       light.data());
+        EXPECT_EQ(light, draw.light);
+    }
+
+    const GLuint program = first->program;
+    first.reset();
+    EXPECT_TRUE(glIsProgram(program));
+    second->render();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    second.reset();
+    EXPECT_FALSE(glIsProgram(program));
+
+    // A later object links the program anew.
+    auto third = makeStatic(box, white);
+    third->init();
+    EXPECT_TRUE(glIsProgram(third->program));
+}
+
 // A program that cannot link must stop the game with the linker's reason, not draw nothing.
 TEST_F(MeshObjectTest, LinkFailureIsFatalWithTheLog)
 {
