@@ -163,9 +163,17 @@ protected:
     // Lets the game draw a few frames at a new size.
     static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); }
 
+    // Escape ends the game. The window is focused first (a step may have left the focus
+    // elsewhere), and a press that a very slow frame missed is repeated once.
     void quit()
     {
+        ASSERT_NO_FATAL_FAILURE(focus());
         ASSERT_NO_FATAL_FAILURE(press("Escape", ""));
+        if (!game->waitForExit(15.0)) {
+            // The game may end between the wait and this press: neither result is asserted.
+            testsupport::xdotool("windowfocus --sync " + windowId);
+            testsupport::pressKey("Escape");
+        }
         ASSERT_TRUE(game->waitForExit(30.0)) << game->output();
         EXPECT_EQ(game->exitCode(), 0) << game->output();
         EXPECT_EQ(game->output().find("An OpenGl Error has occured!"), std::string::npos) << game->output();
