@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes every arena described in tools/arenas/ into Quorvel/Arenas/<name>/.
 
-Run from the repository root:  python3 tools/make_arenas.py
+Run from the repository root:  python3 tools/make_arenas.py [--out FOLDER]
+(--out writes the arena folders there instead; a test compares them with the committed ones.)
 (make assets runs it, then imports each arena's level into its mesh cache.)
 Standard library only; the output is byte-identical from run to run.
 
@@ -183,11 +184,16 @@ def write(path, text):
 
 
 def main():
+    output = OUTPUT
+    if len(sys.argv) == 3 and sys.argv[1] == "--out":
+        output = sys.argv[2]
+    elif len(sys.argv) != 1:
+        sys.exit("usage: make_arenas.py [--out FOLDER]")
     names = sorted(f[:-5] for f in os.listdir(DESCRIPTIONS) if f.endswith(".json"))
     for name in names:
         with open(os.path.join(DESCRIPTIONS, name + ".json"), encoding="utf-8") as f:
             description = json.load(f)
-        folder = os.path.join(OUTPUT, name)
+        folder = os.path.join(output, name)
         os.makedirs(os.path.join(folder, "protoBinaries"), exist_ok=True)
         text = level.build_document(arena_nodes(description))
         write(os.path.join(folder, "level.dae"), text)

@@ -50,6 +50,14 @@ bool ArenaPlay::nextRound()
     return true;
 }
 
+void ArenaPlay::change(const std::string& newChoice)
+{
+    if (newChoice == choice || (newChoice != randomArenaWord && !arenaExists(newChoice)))
+        return;
+    choose(newChoice);
+    Scene::getInstance()->rebuildLevel();
+}
+
 void ArenaPlay::play(const std::string& name)
 {
     arena = loadArena(name);

@@ -18,10 +18,13 @@ public:
     // library's generator (so a replay draws the same), whose static pieces and traps the scene
     // builds in place of the old ones. Returns whether the arena changed.
     bool nextRound();
+    // The menus chose an arena (or "random") for the next match: when it is not the choice played,
+    // it is chosen and the scene's level built anew in it.
+    void change(const std::string& newChoice);
 
     Arena arena;            // the arena played now
     bool random = false;    // a new arena every round
-    std::string choice;     // as chosen: the arena's name or "random"
+    std::string choice = defaultArenaName;  // as chosen: the arena's name or "random"
 
 private:
     ArenaPlay() = default;

@@ -123,6 +123,12 @@ void useRepositoryDataFolder()
     fs::current_path(sourceDir());
 }
 
+const std::vector<std::string>& shippedArenas()
+{
+    static const std::vector<std::string> names = {"bridge", "ring", "square", "terraces"};
+    return names;
+}
+
 std::string readFile(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);

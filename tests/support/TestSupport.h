@@ -44,6 +44,9 @@ std::string useScratchDataFolder();
 // Back to the repository root as the working directory.
 void useRepositoryDataFolder();
 
+// The arenas shipped beside today's level, in name order, as a test expects to find them.
+const std::vector<std::string>& shippedArenas();
+
 // Reads a whole file; writes a whole file (creating parent folders).
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& contents);
