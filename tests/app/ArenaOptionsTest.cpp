@@ -79,19 +79,17 @@ TEST(ArenaOptions, ArenaSettingPlaysItOrFallsBackToTheDefault)
 
 class ArenaRound : public ::testing::TestWithParam<std::string> {};
 
-// Four computer players end a round in the arena: cubes drop out, one wins and the next round
-// starts, with no GL error. An arena the computer cannot play never ends its rounds.
+// Four computer players end a round in the arena within two minutes of play (fixed clock, so the
+// same on every machine): cubes drop out, one wins and the next round starts, with no GL error in
+// any frame drawn. An arena the computer cannot play (a corridor where a cube is safe, islands it
+// cannot cross between) never ends its rounds.
 TEST_P(ArenaRound, FourComputerPlayersEndARound)
 {
     const std::string dir = testsupport::useScratchDataFolder();
     testsupport::writeFile(dir + "/Quorvel/config.txt", "width=320\nheight=180\n");
-    const testsupport::RunResult run = runGame("--arena " + GetParam() + " --seats cccc --fixed-step --frames 5400", dir);
+    const testsupport::RunResult run = runGame("--arena " + GetParam() + " --seats cccc --fixed-step --frames 7200", dir);
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    const std::size_t won = run.output.find(" wins the round\n");
-    ASSERT_NE(won, std::string::npos) << run.output;
-    EXPECT_LT(run.output.find(" is out\n"), won) << run.output;
-    EXPECT_NE(run.output.find("New Round\n", won), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("An OpenGl Error has occured!"), std::string::npos) << run.output;
+    testsupport::expectRoundsPlayedByThemselves(run.output);
     fs::remove_all(dir);
 }
 

@@ -364,11 +364,7 @@ TEST(GameBinary, DemoPlaysRoundsByItself)
     const testsupport::RunResult run = testsupport::runCommand(
         "timeout 250 " + testsupport::gameBinary() + " --seats cccc --fixed-step --frames 6000", dir);
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    const std::size_t won = run.output.find(" wins the round\n");
-    ASSERT_NE(won, std::string::npos) << run.output;
-    EXPECT_LT(run.output.find(" is out\n"), won) << run.output;
-    EXPECT_NE(run.output.find("New Round\n", won), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("An OpenGl Error has occured!"), std::string::npos) << run.output;
+    testsupport::expectRoundsPlayedByThemselves(run.output);
     fs::remove_all(dir);
 }
 
