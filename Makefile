@@ -80,6 +80,8 @@ assets:
 	/usr/bin/python3 tools/make_level.py
 	cmake -S . -B $(BUILD) > /dev/null && cmake --build $(BUILD) -j$(JOBS) --target quorvel_import_level
 	./$(BUILD)/quorvel_import_level
+	/usr/bin/python3 tools/make_arenas.py
+	for arena in Quorvel/Arenas/*/; do ./$(BUILD)/quorvel_import_level $$arena || exit 1; done
 	/usr/bin/python3 tools/make_textures.py
 	sh tools/make_sounds.sh
 	sh tools/make_icon.sh

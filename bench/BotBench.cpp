@@ -4,7 +4,7 @@
 // idle or press keys at random, or whose cubes are taken out of the round through the rules
 // (health to 0).
 //
-//   quorvel_bench_bots [--runs N] [--seed S] [--only MATCH]
+//   quorvel_bench_bots [--runs N] [--seed S] [--only MATCH] [--arena NAME]
 //   quorvel_bench_bots --record FOLDER [--seconds S] [--every K] [--seed S]
 //
 // --runs sets how many seeded rounds each figure plays (default 200); every run seeds the
@@ -14,9 +14,12 @@
 // match (lone, four, random, idle, strengths), and each round a computer player loses against
 // random or idle cubes is named on a line of its own with where the cubes stand. --record plays
 // one round of four computer players and writes every K-th frame the game draws (default 3)
-// as FOLDER/frame-NNNNN.png, for the animated picture in the README.
+// as FOLDER/frame-NNNNN.png, for the animated picture in the README. --arena plays every round in
+// that arena (default: today's level, classic).
 #include "BenchSupport.h"
 
+#include "Arena.h"
+#include "ArenaPlay.h"
 #include "ComputerPlayers.h"
 #include "Config.h"
 #include "Cube.h"
@@ -247,6 +250,7 @@ int main(int argc, char** argv)
     std::uint32_t seedBase = 1;
     std::string recordFolder;
     std::string only;
+    std::string arena = defaultArenaName;
     double recordSeconds = 30.0;
     int recordEvery = 3;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -257,6 +261,8 @@ int main(int argc, char** argv)
             seedBase = static_cast<std::uint32_t>(std::strtoul(argv[i + 1], nullptr, 10));
         else if (flag == "--only")
             only = argv[i + 1];
+        else if (flag == "--arena")
+            arena = argv[i + 1];
         else if (flag == "--record")
             recordFolder = argv[i + 1];
         else if (flag == "--seconds")
@@ -272,6 +278,10 @@ int main(int argc, char** argv)
     }
 
     testsupport::useRepositoryDataFolder();
+    if (!arenaExists(arena)) {
+        std::cout << "bots: --arena takes an arena's name, not " << arena << std::endl;
+        return 2;
+    }
     testsupport::FakeClock clock;
     testsupport::FakeKeyboard keys;
     gameClock = &clock;
@@ -279,6 +289,7 @@ int main(int argc, char** argv)
     {
         bench::QuietConsole quiet;
         loadConfig();
+        ArenaPlay::getInstance()->choose(arena);
         init();
     }
     if (!recordFolder.empty()) {
@@ -289,8 +300,8 @@ int main(int argc, char** argv)
     }
 
     auto plays = [&](const char* match) { return only.empty() || only == match; };
-    std::cout << "computer player tournament: " << runs << " seeded runs per figure, seeds from " << seedBase
-              << ", 1/60 s frames" << std::endl;
+    std::cout << "computer player tournament in the arena " << arena << ": " << runs
+              << " seeded runs per figure, seeds from " << seedBase << ", 1/60 s frames" << std::endl;
     bench::QuietConsole* quiet = new bench::QuietConsole();
     auto say = [&](const std::function<void()>& lines) {
         delete quiet;

@@ -51,7 +51,10 @@ run() {  # run TITLE PROGRAM ARGS...: one benchmark, its output into the report
     run "mesh phase" "$BIN/quorvel_bench_meshes" $GB_FLAGS
     run "start-up" "$BIN/quorvel_bench_startup"
     run "start-up, phase by phase (diagnostic)" "$BIN/quorvel_bench_startup" --phases
-    run "computer player tournament" "$BIN/quorvel_bench_bots" --runs "$BOT_RUNS"
+    # The tournament in every arena: today's level, then each folder of Quorvel/Arenas/.
+    for arena in classic $(ls Quorvel/Arenas); do
+        run "computer player tournament, arena $arena" "$BIN/quorvel_bench_bots" --runs "$BOT_RUNS" --arena "$arena"
+    done
     echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
     echo "bench: exit ${failed}"
 } 2>&1 | tee "$REPORT"

@@ -1,6 +1,8 @@
 // Start-up, the frame loop and shut-down.
 #include "Game.h"
 
+#include "Arena.h"
+#include "ArenaChoice.h"
 #include "BulletDebugDrawer_DeprecatedOpenGL.h"
 #include "Camera.h"
 #include "ComputerPlayers.h"
@@ -112,7 +114,8 @@ std::string dataFolderNotFoundLine(const std::vector<std::string>& candidates)
     return line + "); set QUORVEL_DATA to the folder that holds Audiofiles/, Meshfiles/, Shaderfiles/ and Texturefiles/";
 }
 
-void locateDataFolder()
+// Quiet: only a failure is printed (what --arena list prints is its list alone).
+void locateDataFolder(bool quiet = false)
 {
     const char* environment = std::getenv("QUORVEL_DATA");
     std::error_code error;
@@ -121,9 +124,9 @@ void locateDataFolder()
     const std::string found = findDataFolder(candidates);
     if (found.empty())
         fatalError(dataFolderNotFoundLine(candidates));
-    if (environment && *environment && found != candidates.front())
+    if (!quiet && environment && *environment && found != candidates.front())
         std::cout << "data: QUORVEL_DATA folder " << candidates.front() << " holds no game data, using " << found << std::endl;
-    else if (found != dataFolder())
+    else if (!quiet && found != dataFolder())
         std::cout << "data: " << found << std::endl;
     setDataFolder(found);
 }
@@ -506,7 +509,17 @@ bool endFrame()
 
 int runGame(const Options& options)
 {
-    locateDataFolder();
+    const bool listingArenas = options.arena && *options.arena == listArenaWord;
+    locateDataFolder(listingArenas);
+    std::string arenaError;
+    if (!checkArenaOption(options, arenaError)) {
+        std::cout << "quorvel: " << arenaError << std::endl << usageLine << std::endl;
+        return 2;
+    }
+    if (listingArenas) {
+        std::cout << arenaListText() << std::flush;
+        return 0;
+    }
     // A replay that cannot be played is refused before the window opens.
     std::unique_ptr<ReplaySession> ownedSession;
     if (!options.record.empty() || !options.replay.empty() || options.fixedStep) {
@@ -518,6 +531,9 @@ int runGame(const Options& options)
     loadSettingsFile(settingsFilePath());
     seatPlayers(options);
     setMatchLength(options);
+    // A replay plays where it was recorded.
+    if (!session || !session->isReplaying())
+        chooseArena(options);
     if (session)
         session->beforeInit();
     GameState* state = GameState::getInstance();

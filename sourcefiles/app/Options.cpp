@@ -1,6 +1,7 @@
 // Command-line options for automation and headless runs.
 #include "Options.h"
 
+#include "Arena.h"
 #include "GameState.h"
 
 #include <cerrno>
@@ -51,6 +52,8 @@ std::string helpText()
            "  --bot-level LEVEL    the computer's strength: easy, normal or hard\n"
            "  --match-points N     a match is won by the first to N points (default 15);\n"
            "                       0 plays on for ever (as the setting matchPoints=)\n"
+           "  --arena NAME         the arena to play (as the setting arena=); random: a new one\n"
+           "                       each round; list: print the arenas' names and exit\n"
            "  --record FILE        record the match into a replay file\n"
            "  --replay FILE        watch a recorded match again and check that it plays the same\n"
            "  --fixed-step         the game's clock moves exactly 1/60 s per frame\n"
@@ -97,7 +100,7 @@ bool parseOptions(int argc, const char* const* argv, Options& outOptions, std::s
             continue;
         }
         if (option != "--frames" && option != "--screenshot" && option != "--seats" && option != "--bot-level" &&
-            option != "--match-points" && option != "--record" && option != "--replay") {
+            option != "--match-points" && option != "--record" && option != "--replay" && option != "--arena") {
             outError = "unknown option " + option;
             return false;
         }
@@ -121,6 +124,12 @@ bool parseOptions(int argc, const char* const* argv, Options& outOptions, std::s
                 return false;
             }
             options.matchPoints = static_cast<int>(points);
+        } else if (option == "--arena") {
+            if (!isArenaName(value) && value != randomArenaWord && value != listArenaWord) {
+                outError = "--arena takes an arena's name, random or list, not '" + value + "'";
+                return false;
+            }
+            options.arena = value;
         } else if (option == "--seats") {
             SeatKinds seats;
             std::string problem;
@@ -151,6 +160,10 @@ bool parseOptions(int argc, const char* const* argv, Options& outOptions, std::s
     }
     if (!options.record.empty() && !options.replay.empty()) {
         outError = "--record and --replay cannot be used together";
+        return false;
+    }
+    if (options.arena && !options.replay.empty()) {
+        outError = "--arena and --replay cannot be used together";
         return false;
     }
     if (options.menu && options.play) {

@@ -14,6 +14,7 @@ struct Options {
     std::optional<SeatKinds> seats;     // who sits where; unset: the settings file says
     std::optional<BotLevel> botLevel;   // the computer's strength; unset: the settings file says
     std::optional<int> matchPoints;     // points that win a match, 0 endless; unset: the settings say
+    std::optional<std::string> arena;   // an arena's name, "random" or "list"; unset: the settings say
     std::string record;      // record the match into this replay file; empty: no recording
     std::string replay;      // play this replay file instead of the clock and the keys; empty: none
     bool fixedStep = false;  // the clock moves exactly 1/60 s per frame, whatever the wall clock says
@@ -40,6 +41,7 @@ std::string versionText();
 
 // Parses argv; returns false (and leaves outError naming the problem) on an unknown option,
 // a missing value, a frame count that is not a positive whole number, a match length that is not
-// a whole number from 0 to maxMatchPoints, a bad seat spec, an unknown strength, or both
-// --record and --replay.
+// a whole number from 0 to maxMatchPoints, a bad seat spec, an unknown strength, an arena that
+// cannot be named so (whether it exists is known once the data folder is), or both --record and
+// --replay, or --arena with --replay (the replay plays where it was recorded).
 bool parseOptions(int argc, const char* const* argv, Options& outOptions, std::string& outError);

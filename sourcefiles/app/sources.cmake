@@ -2,6 +2,7 @@
 # command line, start-up, the frame loop, shut-down and the screenshot of the last frame.
 list(APPEND QUORVEL_SOURCES
     sourcefiles/app/Options.cpp
+    sourcefiles/app/ArenaChoice.cpp
     sourcefiles/app/Screenshot.cpp
     sourcefiles/app/Game.cpp
 )

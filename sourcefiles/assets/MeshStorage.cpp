@@ -334,11 +334,28 @@ std::string readImportedMeshes(const std::string& bytes, std::map<std::string, M
     return {};
 }
 
+namespace {
+
+// The level folder getInstance() answers for (empty: the data folder's mesh folder), the meshes its
+// level has beyond the fourteen, and every storage filled so far, by folder.
+std::string levelFolderInUse;
+std::vector<std::string> extraMeshesInUse;
+std::map<std::string, MeshStorage*> storagesByFolder;
+
+} // namespace
+
 MeshStorage* MeshStorage::getInstance()
 {
-    static MeshStorage* instance = nullptr;
+    return forLevelFolder(levelFolderInUse.empty() ? dataFolder() + "Meshfiles/" : levelFolderInUse, extraMeshesInUse);
+}
+
+MeshStorage* MeshStorage::forLevelFolder(const std::string& folder, const std::vector<std::string>& extraMeshes)
+{
+    MeshStorage*& instance = storagesByFolder[folder];
     if (!instance) {
         instance = new MeshStorage();
+        instance->meshFolder = folder;
+        instance->extraMeshNames = extraMeshes;
         if (GameState::getInstance()->loadBinaries)
             instance->loadMeshBinaries();
         else {
@@ -348,10 +365,18 @@ MeshStorage* MeshStorage::getInstance()
                 std::cout << "mesh cache: " << cacheFolder << " cannot be written, playing from the level import" << std::endl;
                 instance->writeCache = false;
             }
-            instance->loadMeshes(instance->meshFolder + "level.dae", levelMeshNames());
+            std::vector<std::string> required = levelMeshNames();
+            required.insert(required.end(), extraMeshes.begin(), extraMeshes.end());
+            instance->loadMeshes(instance->meshFolder + "level.dae", required);
         }
     }
     return instance;
+}
+
+void MeshStorage::useLevelFolder(const std::string& folder, const std::vector<std::string>& extraMeshes)
+{
+    levelFolderInUse = folder;
+    extraMeshesInUse = extraMeshes;
 }
 
 std::unique_ptr<MeshStorage> MeshStorage::createEmpty()
@@ -664,6 +689,8 @@ void MeshStorage::loadMeshBinaries()
     std::cout << "------ LOADING MESH BINARIES------" << std::endl;
     for (const char* fileName : cacheFileNames)
         readProtoBinary(meshFolder + "protoBinaries/" + fileName);
+    for (const std::string& name : extraMeshNames)
+        readProtoBinary(meshFolder + "protoBinaries/" + name + ".txt");
     std::cout << "------" << meshCount << " MESHES LOADED------" << std::endl;
 }
 

@@ -17,14 +17,21 @@
 // coordinates or winding and no change of handedness: the level is used as the file has it.
 constexpr unsigned int levelImportFlags = aiProcessPreset_TargetRealtime_MaxQuality | aiProcess_Debone;
 
-// Every mesh of the level by name. The game's one instance fills itself on the first
-// getInstance(), by importing "level.dae" (writing a cache file per mesh) or, with the setting
-// loadBinaries on, by reading the fourteen cache files; afterwards it only answers lookups.
-// Owns the meshes' map; never destroyed.
+// Every mesh of the level by name. The game has one instance per level folder (the arena played);
+// each fills itself on the first getInstance() for its folder, by importing "level.dae" (writing a
+// cache file per mesh) or, with the setting loadBinaries on, by reading the fourteen cache files and
+// those of the arena's further pieces; afterwards it only answers lookups. Owns the meshes' map;
+// never destroyed, so an arena played again is not loaded again.
 class MeshStorage {
 public:
-    // The game's storage, created and filled on the first call.
+    // The storage of the level folder in use, created and filled on the first call for that folder.
     static MeshStorage* getInstance();
+    // The level folder (ending in "/") that getInstance() answers for from now on, and the meshes
+    // its level has beyond the fourteen. Until the first call: the data folder's "Meshfiles/".
+    static void useLevelFolder(const std::string& folder, const std::vector<std::string>& extraMeshes);
+    // The storage of a level folder and the meshes its level has beyond the fourteen, created and
+    // filled on the first call for that folder, without changing the folder in use.
+    static MeshStorage* forLevelFolder(const std::string& folder, const std::vector<std::string>& extraMeshes);
 
     // A storage that has loaded nothing, for tools and tests that run the import or the cache
     // reading themselves (relative to the working directory, like the game).
@@ -61,7 +68,8 @@ public:
     void writeMeshCache() const;
 
     // the cache path: loadMeshBinaries -> readProtoBinary
-    // Reads the fourteen cache files the level is built from, in a fixed order.
+    // Reads the fourteen cache files the level is built from, in a fixed order, then those of
+    // extraMeshNames.
     void loadMeshBinaries();
     // Reads one cache file and stores its mesh under the name inside it; a missing, unreadable or
     // inconsistent file ends the game.
@@ -70,6 +78,7 @@ public:
     std::map<std::string, MeshInfo> meshes;             // by name; a later mesh replaces an earlier one
     std::string meshFolder = dataFolder() + "Meshfiles/"; // "Quorvel/Meshfiles/" unless the data lives elsewhere
     int meshCount = 0;                                  // meshes converted or read so far
+    std::vector<std::string> extraMeshNames;            // the level's meshes beyond levelMeshNames()
     bool writeCache = true;     // the import writes the cache; off when the cache folder is not writable
     const aiScene* scene = nullptr;                     // the level imported in this process (importLevel);
                                                         // the import library's, kept to the process's end

@@ -1,5 +1,6 @@
 # Sources of the assets subsystem: shader and texture loading, the mesh cache and the mesh storage.
 list(APPEND QUORVEL_SOURCES
+    sourcefiles/assets/Arena.cpp
     sourcefiles/assets/AssetLoader.cpp
     sourcefiles/assets/ImageHeader.cpp
     sourcefiles/assets/LevelImportLibrary.cpp

@@ -91,6 +91,13 @@ Steering ComputerPlayers::steer(Cube* cube, double frameTime)
     if (roundTime < lastRoundTime)
         players.clear();  // a new round: every plan and memory belongs to the old one
     lastRoundTime = roundTime;
+    if (state->levelBuild != mapLevelBuild) {
+        // Another arena: its floor and traps are learnt again, and every plan starts over.
+        map = std::make_unique<LevelMap>();
+        trapWatch = std::make_unique<TrapWatch>();
+        players.clear();
+        mapLevelBuild = state->levelBuild;
+    }
     if (!state->activePlayers.count(cube->name))
         return Steering{};
 

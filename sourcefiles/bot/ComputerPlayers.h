@@ -61,4 +61,5 @@ private:
     std::map<Cube*, std::unique_ptr<Player>> players;
     std::map<Cube*, BotLevel> levelOverrides;
     double lastRoundTime = 0.0;  // a round time below it means a new round began
+    int mapLevelBuild = 0;       // GameState::levelBuild the map was learnt in
 };

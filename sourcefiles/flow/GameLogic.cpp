@@ -1,6 +1,7 @@
 // The round clock and rules of a round, party mode, and the contact events of each frame.
 #include "GameLogic.h"
 
+#include "ArenaPlay.h"
 #include "Cube.h"
 #include "GameState.h"
 #include "GlobalSoundManager.h"
@@ -60,6 +61,8 @@ void GameLogic::resetGame()
     roundOrder.clear();
     ++roundNumber;
     roundStartTime = readClock();
+    // With arena=random every round is played in another arena.
+    ArenaPlay::getInstance()->nextRound();
     Scene::getInstance()->reset();
     GameState* state = GameState::getInstance();
     state->roundOver = false;

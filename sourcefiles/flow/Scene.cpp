@@ -1,6 +1,7 @@
 // The level on screen: building it, and the per-frame and per-round passes over its objects.
 #include "Scene.h"
 
+#include "ArenaPlay.h"
 #include "Camera.h"
 #include "ChildSceneObject.h"
 #include "Cube.h"
@@ -22,6 +23,14 @@ namespace {
 
 const char* const rampTexture = "1Dtexture.png";   // the cel-shading ramp, on every object
 const char* const fallbackTexture = "warning.jpg"; // stands in for a texture never loaded
+
+// The pieces every arena has, in the order they are built, with their textures.
+const std::pair<const char*, const char*> levelPieces[] = {
+    {"Ground", "concrete.jpg"},
+    {"Platform", "blockWarning.jpg"},
+    {"Platform2", "blockWarning.jpg"},
+    {"Wall", "bricks.jpg"},
+};
 
 // One player's cube: its name (mesh and texture) and its steering keys.
 // A seat's cube with the seat's keys.
@@ -83,10 +92,7 @@ void Scene::createObjects()
     camera = new Camera();
     std::cout << "------CREATING  OBJECTS------" << std::endl;
 
-    createStaticObject("Ground", "concrete.jpg");
-    createStaticObject("Platform", "blockWarning.jpg");
-    createStaticObject("Platform2", "blockWarning.jpg");
-    createStaticObject("Wall", "bricks.jpg");
+    createPieces();
     // The cubes' bodies must enter the world before any trap's: the contact handling expects a
     // cube as the first body of every cube-trap contact.
     // An empty seat has no cube (nor ornaments): nothing of it is drawn, simulated or scored.
@@ -94,8 +100,47 @@ void Scene::createObjects()
         if (Seats::getInstance()->isTaken(seatNames[seat]))
             createCube(seatNames[seat], seatController(seat));
     }
+    createTraps();
+}
+
+void Scene::createPieces()
+{
+    for (const auto& [mesh, texture] : levelPieces)
+        levelObjects.push_back(createStaticObject(mesh, texture));
+    for (const ArenaPiece& piece : ArenaPlay::getInstance()->arena.pieces)
+        levelObjects.push_back(createStaticObject(piece.mesh, piece.texture));
+}
+
+void Scene::createTraps()
+{
     createLaser(1);
     createFlameThrower();
+}
+
+void Scene::rebuildLevel()
+{
+    std::vector<SceneObject*> gone = levelObjects;
+    for (std::vector<SceneObject*>* list : {&objects, &pendingObjects, &visibleObjects}) {
+        list->erase(std::remove_if(list->begin(), list->end(),
+                                   [&gone](SceneObject* object) {
+                                       return std::find(gone.begin(), gone.end(), object) != gone.end();
+                                   }),
+                    list->end());
+    }
+    // The beam before its laser, which it points to.
+    for (auto object = gone.rbegin(); object != gone.rend(); ++object)
+        delete *object;
+    delete flameThrower;
+    flameThrower = nullptr;
+    levelObjects.clear();
+
+    meshStorage = MeshStorage::getInstance();
+    // Built after the cubes, as on the first build.
+    createPieces();
+    createTraps();
+    for (const auto& [name, cube] : GameState::getInstance()->allPlayers)
+        cube->setStart(meshStorage->getMesh(name).modelMatrix);
+    ++GameState::getInstance()->levelBuild;
 }
 
 SceneObject* Scene::createStaticObject(std::string meshName, std::string textureName)
@@ -145,6 +190,8 @@ void Scene::createLaser(int index)
     // The beam's body enters the world before the laser's.
     beam->init();
     pendingObjects.push_back(beam);
+    levelObjects.push_back(laser);
+    levelObjects.push_back(beam);
     laser->setBeam(beam);
     laser->init();
     objects.push_back(laser);

@@ -55,6 +55,14 @@ public:
     SceneObject* createChild(std::string meshName, std::string textureName, SceneObject* parent);
     void createLaser(int index);
     void createFlameThrower();
+    // The arena's pieces (those every arena has, then its own), remembered in levelObjects.
+    void createPieces();
+    // The laser with its beam (remembered in levelObjects) and the flame thrower.
+    void createTraps();
+    // Another arena is played: the old pieces and traps leave the lists and the physics world and
+    // are freed, the new ones are built from the mesh storage now in use, and every cube takes its
+    // start place there (at its next reset). Counts GameState::levelBuild.
+    void rebuildLevel();
     // After the seats were taken anew (the title menu, between matches): a cube for each taken
     // seat that has none, and the cube of each seat that became empty removed with its ornaments.
     void seatCubes();
@@ -71,6 +79,7 @@ public:
     std::vector<SceneObject*> pendingObjects;  // created, joining objects at the next update
     float frustumPlanes[6][4] = {};            // right, left, bottom, top, far, near: a, b, c (unit), d
     FlameThrower* flameThrower = nullptr;      // owned; outside the lists, handled after them
+    std::vector<SceneObject*> levelObjects;    // the arena's pieces, the laser and its beam (in objects or pending)
 
 private:
     Scene() = default;

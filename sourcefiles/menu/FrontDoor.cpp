@@ -1,6 +1,8 @@
 // The game's menus and what choosing their items does.
 #include "FrontDoor.h"
 
+#include "Arena.h"
+#include "ArenaPlay.h"
 #include "ComputerPlayers.h"
 #include "Controller.h"
 #include "Cube.h"
@@ -39,6 +41,7 @@ enum ItemId {
     titleItem,
     backItem,
     rematchItem,
+    arenaItem,
     firstSeatItem = 100,   // + seat
     firstKeyItem = 200,    // + seat * 4 + key (forward, back, left, right)
 };
@@ -65,6 +68,18 @@ int stepMatchLength(int points, int direction)
     else
         index = index - 1;
     return matchLengths[(index % count + count) % count];
+}
+
+// The arena after the one the setting names, in the direction (wrapping): the arenas in the
+// order of their names, then "random".
+std::string stepArena(const std::string& arena, int direction)
+{
+    std::vector<std::string> choices = arenaNames();
+    choices.push_back(randomArenaWord);
+    const int count = static_cast<int>(choices.size());
+    const auto found = std::find(choices.begin(), choices.end(), arena);
+    const int index = found == choices.end() ? 0 : static_cast<int>(found - choices.begin());
+    return choices[static_cast<std::size_t>(((index + direction) % count + count) % count)];
 }
 
 // The seats the settings name now, or every seat a person when they name none that works.
@@ -112,6 +127,7 @@ void addSettingItems(std::vector<MenuItem>& items)
     const GameState* state = GameState::getInstance();
     items.push_back(item(strengthItem, "Strength", state->botLevel, true));
     items.push_back(item(matchItem, "Match length", matchText(state->matchPoints), true));
+    items.push_back(item(arenaItem, "Arena", state->arena, true));
     items.push_back(item(volumeItem, "Sound volume", std::to_string(std::clamp(state->volume, 0, 100)) + " %", true));
     items.push_back(item(windowItem, "Window", isFullscreen() ? "fullscreen" : "window", true));
     items.push_back(item(controlsItem, "Controls"));
@@ -361,6 +377,8 @@ void FrontDoor::act(const MenuChoice& choice)
     case playItem:
         takeSeats();
         show(MenuPage::none);
+        // The match is played in the arena the menus chose.
+        ArenaPlay::getInstance()->change(state->arena);
         logic->startNewMatch();
         break;
     case playersItem:
@@ -378,6 +396,9 @@ void FrontDoor::act(const MenuChoice& choice)
     }
     case matchItem:
         changeSetting("matchPoints", std::to_string(stepMatchLength(state->matchPoints, choice.change)));
+        break;
+    case arenaItem:
+        changeSetting("arena", stepArena(state->arena, choice.change));
         break;
     case volumeItem: {
         const int volume = std::clamp(state->volume, 0, 100);

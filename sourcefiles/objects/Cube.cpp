@@ -182,6 +182,12 @@ void Cube::respawn()
     refreshMatrices();
 }
 
+void Cube::setStart(const glm::mat4& placement)
+{
+    delete[] startMatrix;
+    startMatrix = GameLogic::getInstance()->mat4ToFloat16(placement);
+}
+
 btRigidBody* Cube::getRigidBody()
 {
     return rigidBody;

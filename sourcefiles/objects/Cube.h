@@ -37,6 +37,8 @@ public:
     virtual void applyAngularFactor();
     virtual void jump();                    // +10 upward speed; from then on no upward speed limit
     virtual void takeDamage(float amount);  // lose health; out of the round at 0
+    // A new start placement (another arena's), taken at the next reset or respawn.
+    void setStart(const glm::mat4& placement);
 
     std::string name;                 // player name, key in the player maps
     Controller* controller = nullptr; // owned

@@ -3,6 +3,11 @@
 
 #include "GameState.h"
 
+HarmfulCollider::~HarmfulCollider()
+{
+    destroyRigidBody();
+}
+
 void HarmfulCollider::createTrapBody(btCollisionShape* shape)
 {
     GameState* state = GameState::getInstance();

@@ -8,6 +8,8 @@ class Cube;
 class HarmfulCollider : public MeshObject {
 public:
     using MeshObject::MeshObject;
+    // Takes the body out of the world and frees it: a level rebuilt for another arena drops its traps.
+    ~HarmfulCollider() override;
 
     // Called once per frame for each contact between a cube (first body) and this trap; the
     // contact lasted contactTime seconds of simulated time (0 in a paused frame).

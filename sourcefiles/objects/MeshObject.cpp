@@ -231,6 +231,22 @@ void MeshObject::drawDepth()
     glUseProgram(0);
 }
 
+void MeshObject::destroyRigidBody()
+{
+    if (!rigidBody)
+        return;
+    GameState::getInstance()->dynamicsWorld->removeRigidBody(rigidBody);
+    btCollisionShape* shape = rigidBody->getCollisionShape();
+    // The physics library keeps pointers to the mesh and the shape: both go after the body.
+    auto* meshShape = dynamic_cast<btBvhTriangleMeshShape*>(shape);
+    btStridingMeshInterface* triangles = meshShape ? meshShape->getMeshInterface() : nullptr;
+    delete rigidBody->getMotionState();
+    delete rigidBody;
+    rigidBody = nullptr;
+    delete shape;
+    delete triangles;
+}
+
 btRigidBody* MeshObject::createRigidBody(btCollisionShape* shape, float mass, int group, int mask, float friction,
                                          float restitution)
 {

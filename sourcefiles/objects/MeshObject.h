@@ -70,6 +70,10 @@ protected:
     // Returns the body (also stored in rigidBody).
     btRigidBody* createRigidBody(btCollisionShape* shape, float mass, int group, int mask,
                                  float friction = 0.5f, float restitution = 0.0f);
+    // Takes the body out of the world and frees it with its motion state and its shape (a
+    // triangle-mesh shape with its triangles); a no-op without a body. For the objects a level
+    // rebuilt between rounds drops: nothing of theirs stays in the world.
+    void destroyRigidBody();
     // A triangle-mesh collision shape of the object's own mesh. A mesh without a single triangle
     // cannot give one (the physics library would crash building its tree): that ends the game.
     btCollisionShape* createMeshShape() const;

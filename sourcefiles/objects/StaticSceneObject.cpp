@@ -5,12 +5,7 @@
 
 StaticSceneObject::~StaticSceneObject()
 {
-    if (!rigidBody)
-        return;
-    GameState::getInstance()->dynamicsWorld->removeRigidBody(rigidBody);
-    delete rigidBody->getMotionState();
-    delete rigidBody;
-    rigidBody = nullptr;
+    destroyRigidBody();
 }
 
 void StaticSceneObject::init()

@@ -6,8 +6,8 @@
 class StaticSceneObject : public MeshObject {
 public:
     using MeshObject::MeshObject;
-    // Takes the body out of the world and frees it with its motion state, so no dangling user
-    // pointer is left behind. The game never destroys its level pieces; the shape stays.
+    // Takes the body out of the world and frees it with its motion state and shape, so no
+    // dangling user pointer is left behind: a level rebuilt for another arena drops its pieces.
     ~StaticSceneObject() override;
 
     void update(double frameTime) override;  // view, projection, mvp

@@ -1,6 +1,7 @@
 // The replay file: reading it back with every count checked, and streaming it out during a match.
 #include "ReplayFile.h"
 
+#include "Arena.h"
 #include "GameState.h"
 #include "Platform.h"
 #include "ReplayProto.pb.h"
@@ -99,6 +100,8 @@ std::string checkStart(const proto::ReplayStart& start)
     if (start.matchpoints() > static_cast<std::uint32_t>(maxMatchPoints))
         return "expected a match of at most " + std::to_string(maxMatchPoints) + " points, found " +
                std::to_string(start.matchpoints());
+    if (start.has_arena() && !isArenaName(start.arena()) && start.arena() != randomArenaWord)
+        return "the arena's name is not one";
     return checkBuild(start.build());
 }
 
@@ -117,6 +120,8 @@ ReplayStart startFromProto(const proto::ReplayStart& start)
     out.build.target = start.build().target();
     out.build.compiler = start.build().compiler();
     out.matchPoints = start.matchpoints();
+    out.arena = start.arena();
+    out.arenaDigest = start.arenadigest();
     return out;
 }
 
@@ -565,6 +570,11 @@ bool ReplayWriter::writeStart(const ReplayStart& start, std::string& outError)
     build->set_target(start.build.target);
     build->set_compiler(start.build.compiler);
     message->set_matchpoints(start.matchPoints);
+    // Today's level is written as before: without an arena.
+    if (!start.arena.empty()) {
+        message->set_arena(start.arena);
+        message->set_arenadigest(start.arenaDigest);
+    }
     if (fd < 0 || !writeWithEnd(piece.SerializeAsString(), runningDigestStart)) {
         abandon();
         outError = "replay: " + partPath + ": cannot be written";

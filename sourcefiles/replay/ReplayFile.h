@@ -61,6 +61,8 @@ struct ReplayStart {
     ReplayBuild build;                 // who recorded it; all empty in a format 1 file
     // match settings, beside the seats
     std::uint32_t matchPoints = 0;     // points that win the match, 0 endless (so for older files too)
+    std::string arena;                 // the arena's name or "random"; empty: today's level, "classic"
+    std::uint64_t arenaDigest = 0;     // with arena: arenaDigest() of what was played
 };
 
 // A controller slot as a recording holds it, from the frame it changed in.

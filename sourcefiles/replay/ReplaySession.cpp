@@ -1,6 +1,8 @@
 // Recording, replaying and the fixed clock: the session between the game and the outside world.
 #include "ReplaySession.h"
 
+#include "Arena.h"
+#include "ArenaPlay.h"
 #include "ComputerPlayers.h"
 #include "Cube.h"
 #include "Fatal.h"
@@ -171,10 +173,18 @@ void ReplaySession::beforeInit()
             kinds[static_cast<std::size_t>(seat)] = seatFromText(replay.start.seats[static_cast<std::size_t>(seat)]);
         Seats::getInstance()->seat(kinds);
     }
+    // The arena it was recorded in, with the same data; a replay without one is today's level.
+    const std::string arena = replay.start.arena.empty() ? std::string(defaultArenaName) : replay.start.arena;
+    if (arena != randomArenaWord && !arenaExists(arena))
+        fatalError("replay: " + settings.replayPath + ": recorded in the arena " + arena + ", which this game does not have");
+    ArenaPlay::getInstance()->choose(arena);
     // The level exactly as this run will play it, after any import (which a read-only data
     // folder never writes back to the cache), checked before the window opens.
     if (replay.start.levelDigest != levelDigest(*MeshStorage::getInstance()))
         fatalError("replay: " + settings.replayPath + ": recorded on another level (the mesh cache differs)");
+    if (!replay.start.arena.empty() && replay.start.arenaDigest != playedArenaDigest())
+        fatalError("replay: " + settings.replayPath + ": recorded in the arena " + arena +
+                   " with other data (its mesh cache or arena.txt differs)");
 }
 
 void ReplaySession::afterInit()
@@ -201,10 +211,30 @@ void ReplaySession::afterInit()
     start.startClock = frameClock;
     start.keys = keys;
     start.matchPoints = static_cast<std::uint32_t>(std::max(0, GameState::getInstance()->matchPoints));
+    const ArenaPlay* arenaPlay = ArenaPlay::getInstance();
+    if (arenaPlay->random || (!arenaPlay->arena.name.empty() && arenaPlay->arena.name != defaultArenaName)) {
+        start.arena = arenaPlay->choice;
+        start.arenaDigest = playedArenaDigest();
+    }
     start.build = thisBuild();
     std::string error;
     if (!writer.writeStart(start, error))
         fatalError(error);
+}
+
+std::uint64_t ReplaySession::playedArenaDigest()
+{
+    const ArenaPlay* arenaPlay = ArenaPlay::getInstance();
+    if (!arenaPlay->random)
+        return arenaDigest(arenaPlay->arena, *MeshStorage::getInstance());
+    // Any arena may come up in a round: all of them count.
+    Digest digest;
+    for (const std::string& name : arenaNames()) {
+        const Arena arena = loadArena(name);
+        const MeshStorage* storage = MeshStorage::forLevelFolder(arena.folder, arena.pieceMeshes());
+        digest.add(static_cast<std::int64_t>(arenaDigest(arena, *storage)));
+    }
+    return digest.value;
 }
 
 std::vector<Cube*> ReplaySession::cubesInRecordedOrder() const

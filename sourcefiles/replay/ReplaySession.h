@@ -83,6 +83,8 @@ public:
 
 private:
     std::vector<Cube*> cubesInRecordedOrder() const;
+    // arenaDigest() of the arena played; with "random", of every arena, in the order of their names.
+    static std::uint64_t playedArenaDigest();
     void recordFrame();
     bool checkFrame();
     void reportDivergence();

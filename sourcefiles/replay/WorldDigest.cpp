@@ -1,6 +1,7 @@
 // The level and world digests a replay is checked against.
 #include "WorldDigest.h"
 
+#include "Arena.h"
 #include "Cube.h"
 #include "GameLogic.h"
 #include "GameState.h"
@@ -38,6 +39,20 @@ std::uint64_t levelDigest(const MeshStorage& storage)
         const std::string bytes = found == storage.meshes.end() ? std::string() : meshInfoToProto(found->second).SerializeAsString();
         digest.add(bytes.data(), bytes.size());
         digest.add(static_cast<std::int64_t>(bytes.size()));
+    }
+    return digest.value;
+}
+
+std::uint64_t arenaDigest(const Arena& arena, const MeshStorage& storage)
+{
+    Digest digest;
+    digest.add(arena.name);
+    digest.add(static_cast<std::int64_t>(levelDigest(storage)));
+    for (const ArenaPiece& piece : arena.pieces) {
+        digest.add(piece.mesh);
+        digest.add(piece.texture);
+        const auto found = storage.meshes.find(piece.mesh);
+        digest.add(found == storage.meshes.end() ? std::string() : meshInfoToProto(found->second).SerializeAsString());
     }
     return digest.value;
 }

@@ -125,6 +125,7 @@ void loadConfig(std::istream& input, const std::string& source)
         // Kept as written: start-up checks them against the seats and the computer's strengths.
         {"seats", ValueKind::Text, "Seats: ", &state->seats},
         {"botLevel", ValueKind::Text, "Bot Level: ", &state->botLevel},
+        {"arena", ValueKind::Text, "Arena: ", &state->arena},
         {"volume", ValueKind::Volume, "Volume: ", &state->volume},
         {"matchPoints", ValueKind::Integer, "Match Points: ", &state->matchPoints},
         {"keysBlue", ValueKind::Text, "Keys Blue: ", &state->seatKeys[0]},

@@ -37,6 +37,7 @@ public:
     bool loadBinaries = true;   // read the mesh cache instead of importing the level
     std::string seats = "hhhh"; // who sits where, as written ("seats"); read by start-up
     std::string botLevel = "normal"; // the computer's strength, as written ("botLevel"); read by start-up
+    std::string arena = "classic";   // the arena played, or "random", as written ("arena"); read by start-up
     int volume = 100;           // sound level 0..100 (values outside are held at the ends)
     // A match is won by the first cube to this many points ("matchPoints"); 0: endless, the
     // scores add up for the whole run. Negative values from a file are refused at start-up.
@@ -58,6 +59,7 @@ public:
     bool wireframe = false;     // scene passes drawn as lines (F3)
     bool helpShown = false;     // help overlay over the picture (F1 on/off, Escape off); the round stands meanwhile
     bool screenshotRequested = false; // F12: the frame loop saves this frame and clears it
+    int levelBuild = 0;         // counts the level's static pieces and traps built anew for another arena
 
     // players, by name; non-owning (the scene owns the cubes)
     std::map<std::string, Cube*> allPlayers;    // every cube; entries are never removed

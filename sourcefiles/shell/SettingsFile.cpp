@@ -111,6 +111,7 @@ std::string settingsFileText()
          << "seats=" << state->seats << "\n"
          << "botLevel=" << state->botLevel << "\n"
          << "matchPoints=" << state->matchPoints << "\n"
+         << "arena=" << state->arena << "\n"
          << "volume=" << state->volume << "\n"
          << "fullscreen=" << (state->fullscreen ? "true" : "false") << "\n";
     const char* const keyNames[] = {"keysBlue", "keysRed", "keysGreen", "keysYellow"};

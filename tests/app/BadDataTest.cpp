@@ -366,6 +366,32 @@ TEST(BadData, LevelFile)
     runRows(rows);
 }
 
+// A damaged arena folder is refused like the level: one line naming the file and what is wrong.
+TEST(BadData, ArenaFolders)
+{
+    const std::string folder = "Quorvel/Arenas/bridge/";
+    const std::string settings = defaultSettings + "arena=bridge\n";
+    const std::string importing = importSettings + "arena=bridge\n";
+    const auto writeDescription = [folder](const std::string& text) {
+        return [folder, text](const std::string& dir) { testsupport::writeFile(dir + "/" + folder + "arena.txt", text); };
+    };
+    const std::vector<Row> rows = {
+        {"a line arena.txt does not know", settings, writeDescription("about=Two islands\nislands=2\n"), 255,
+         {"arena: " + folder + "arena.txt: line 2: expected about=TEXT or piece=MESH TEXTURE"}},
+        {"arena.txt is a FIFO", settings, replaceWith(folder + "arena.txt", makeFifo), 255,
+         {"arena: " + folder + "arena.txt: not a regular file"}},
+        {"a piece's cache file is missing", settings,
+         [folder](const std::string& dir) { fs::remove(dir + "/" + folder + "protoBinaries/Pylon.txt"); }, 255,
+         {folder + "protoBinaries/Pylon.txt", "mesh cache: " + folder + "protoBinaries/Pylon.txt: cannot be opened",
+          "Error reading the proto binary!"}},
+        {"a piece the level does not have", importing, writeDescription("piece=Rock concrete.jpg\n"), 255,
+         {"level: " + folder + "level.dae: no mesh Rock, which the game needs"}},
+        {"no level file", importing, [folder](const std::string& dir) { fs::remove(dir + "/" + folder + "level.dae"); },
+         255, {"Error when loading models, maybe the file " + folder + "level.dae does not exist or is unreadable."}},
+    };
+    runRows(rows);
+}
+
 // Every fixed message of the sound reader is preceded by a line naming the file and what is wrong.
 TEST(BadData, SoundFiles)
 {

@@ -157,6 +157,26 @@ TEST(Options, ParsesReplayOptions)
     EXPECT_FALSE(replay.fixedStep);
 }
 
+// --arena takes an arena's name and the two words; whether the arena exists is checked once the
+// data folder is known.
+TEST(Options, ParsesArena)
+{
+    for (const char* value : {"ring", "no-such-arena", "random", "list"}) {
+        SCOPED_TRACE(value);
+        const char* argv[] = {"quorvel", "--arena", value, "--record", "a.replay"};
+        Options options;
+        std::string error;
+        ASSERT_TRUE(parseOptions(5, argv, options, error)) << error;
+        ASSERT_TRUE(options.arena.has_value());
+        EXPECT_EQ(*options.arena, value);
+    }
+    const char* none[] = {"quorvel"};
+    Options plain;
+    std::string error;
+    ASSERT_TRUE(parseOptions(1, none, plain, error));
+    EXPECT_FALSE(plain.arena.has_value()) << "without --arena the settings decide";
+}
+
 TEST(Options, RejectsBadOptions)
 {
     const std::vector<std::vector<const char*>> cases = {
@@ -181,6 +201,11 @@ TEST(Options, RejectsBadOptions)
         {"quorvel", "--replay", ""},
         {"quorvel", "--fixed-step", "1"},
         {"quorvel", "--record", "a.replay", "--replay", "b.replay"},
+        {"quorvel", "--arena"},
+        {"quorvel", "--arena", ""},
+        {"quorvel", "--arena", "Ring"},
+        {"quorvel", "--arena", "../ring"},
+        {"quorvel", "--arena", "ring", "--replay", "b.replay"},
     };
     for (const auto& argv : cases) {
         std::string joined;
@@ -339,11 +364,7 @@ TEST(GameBinary, DemoPlaysRoundsByItself)
     const testsupport::RunResult run = testsupport::runCommand(
         "timeout 250 " + testsupport::gameBinary() + " --seats cccc --fixed-step --frames 6000", dir);
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    const std::size_t won = run.output.find(" wins the round\n");
-    ASSERT_NE(won, std::string::npos) << run.output;
-    EXPECT_LT(run.output.find(" is out\n"), won) << run.output;
-    EXPECT_NE(run.output.find("New Round\n", won), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("An OpenGl Error has occured!"), std::string::npos) << run.output;
+    testsupport::expectRoundsPlayedByThemselves(run.output);
     fs::remove_all(dir);
 }
 

@@ -197,4 +197,34 @@ std::string makeCollada(const std::vector<DaeGeometry>& geometries, const std::v
     return out.str();
 }
 
+glm::vec3 worldVertex(const MeshInfo& mesh, std::uint32_t index)
+{
+    const float* p = mesh.positions + 3 * index;
+    return glm::vec3(mesh.modelMatrix * glm::vec4(p[0], p[1], p[2], 1.0f));
+}
+
+// Height of the mesh's highest surface straight below or above (x, z), if any triangle covers it.
+std::optional<float> surfaceHeightBelow(const MeshInfo& mesh, float x, float z, float belowY)
+{
+    std::optional<float> best;
+    for (std::uint32_t t = 0; t + 2 < mesh.indexCount; t += 3) {
+        const glm::vec3 a = worldVertex(mesh, mesh.indices[t]);
+        const glm::vec3 b = worldVertex(mesh, mesh.indices[t + 1]);
+        const glm::vec3 c = worldVertex(mesh, mesh.indices[t + 2]);
+        // Barycentric coordinates of (x, z) in the triangle's projection onto the ground plane.
+        const float d = (b.z - c.z) * (a.x - c.x) + (c.x - b.x) * (a.z - c.z);
+        if (std::fabs(d) < 1e-9f)
+            continue;
+        const float u = ((b.z - c.z) * (x - c.x) + (c.x - b.x) * (z - c.z)) / d;
+        const float v = ((c.z - a.z) * (x - c.x) + (a.x - c.x) * (z - c.z)) / d;
+        const float w = 1.0f - u - v;
+        if (u < 0.0f || v < 0.0f || w < 0.0f)
+            continue;
+        const float y = u * a.y + v * b.y + w * c.y;
+        if (y <= belowY && (!best || y > *best))
+            best = y;
+    }
+    return best;
+}
+
 } // namespace assetstest

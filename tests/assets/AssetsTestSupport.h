@@ -2,7 +2,13 @@
 // COLLADA level files written by the tests themselves.
 #pragma once
 
+#include "MeshInfo.h"
+
+#include <glm/glm.hpp>
+
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +48,11 @@ struct DaeNode {
     std::vector<std::string> geometries;
     std::vector<DaeNode> children;
 };
+
+// A vertex of the mesh placed by its model matrix.
+glm::vec3 worldVertex(const MeshInfo& mesh, std::uint32_t index);
+// Height of the mesh's highest surface straight below (x, z) and at most belowY, if any triangle covers it.
+std::optional<float> surfaceHeightBelow(const MeshInfo& mesh, float x, float z, float belowY);
 
 // A Y-up COLLADA document. Every geometry instance gets a material of its own, so that the
 // import's mesh optimisation keeps two meshes of one node apart.

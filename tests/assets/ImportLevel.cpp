@@ -1,6 +1,9 @@
-// Rewrites the committed mesh cache from the level file with the game's own import, as a run with
-// loadBinaries off would. Run it from the repository root after changing the level:
-//     build/quorvel_import_level
+// Rewrites a committed mesh cache from its level file with the game's own import, as a run with
+// loadBinaries off would. Run it from the repository root after changing a level:
+//     build/quorvel_import_level                        today's level, Quorvel/Meshfiles/
+//     build/quorvel_import_level Quorvel/Arenas/ring/   an arena's folder (its arena.txt names its further pieces)
+#include "Arena.h"
+#include "InputFile.h"
 #include "MeshStorage.h"
 
 #include <filesystem>
@@ -8,9 +11,23 @@
 
 namespace fs = std::filesystem;
 
-int main()
+int main(int argc, char** argv)
 {
     auto storage = MeshStorage::createEmpty();
+    if (argc > 1)
+        storage->meshFolder = std::string(argv[1]) + (std::string(argv[1]).back() == '/' ? "" : "/");
+    std::vector<std::string> required = levelMeshNames();
+    const InputFile description = readInputFile(storage->meshFolder + "arena.txt", 64 * 1024);
+    if (description.status == InputFileStatus::read) {
+        Arena arena;
+        const std::string problem = readArenaText(description.bytes, storage->meshFolder + "arena.txt", arena);
+        if (!problem.empty()) {
+            std::cout << problem << std::endl;
+            return 2;
+        }
+        for (const std::string& mesh : arena.pieceMeshes())
+            required.push_back(mesh);
+    }
     const std::string cacheFolder = storage->meshFolder + "protoBinaries/";
     if (!fs::is_directory(cacheFolder)) {
         std::cout << "quorvel_import_level: " << cacheFolder << " not found; run from the repository root" << std::endl;
@@ -21,6 +38,6 @@ int main()
         if (entry.is_regular_file() && entry.path().extension() == ".txt")
             fs::remove(entry.path());
     }
-    storage->loadMeshes(storage->meshFolder + "level.dae", levelMeshNames());
+    storage->loadMeshes(storage->meshFolder + "level.dae", required);
     return 0;
 }

@@ -43,36 +43,6 @@ std::unique_ptr<MeshStorage> readCommittedCache()
     return storage;
 }
 
-glm::vec3 worldVertex(const MeshInfo& mesh, std::uint32_t index)
-{
-    const float* p = mesh.positions + 3 * index;
-    return glm::vec3(mesh.modelMatrix * glm::vec4(p[0], p[1], p[2], 1.0f));
-}
-
-// Height of the mesh's highest surface straight below or above (x, z), if any triangle covers it.
-std::optional<float> surfaceHeightBelow(const MeshInfo& mesh, float x, float z, float belowY)
-{
-    std::optional<float> best;
-    for (std::uint32_t t = 0; t + 2 < mesh.indexCount; t += 3) {
-        const glm::vec3 a = worldVertex(mesh, mesh.indices[t]);
-        const glm::vec3 b = worldVertex(mesh, mesh.indices[t + 1]);
-        const glm::vec3 c = worldVertex(mesh, mesh.indices[t + 2]);
-        // Barycentric coordinates of (x, z) in the triangle's projection onto the ground plane.
-        const float d = (b.z - c.z) * (a.x - c.x) + (c.x - b.x) * (a.z - c.z);
-        if (std::fabs(d) < 1e-9f)
-            continue;
-        const float u = ((b.z - c.z) * (x - c.x) + (c.x - b.x) * (z - c.z)) / d;
-        const float v = ((c.z - a.z) * (x - c.x) + (a.x - c.x) * (z - c.z)) / d;
-        const float w = 1.0f - u - v;
-        if (u < 0.0f || v < 0.0f || w < 0.0f)
-            continue;
-        const float y = u * a.y + v * b.y + w * c.y;
-        if (y <= belowY && (!best || y > *best))
-            best = y;
-    }
-    return best;
-}
-
 } // namespace
 
 // Every mesh the scene asks for is in the committed cache with counts the renderer and the
@@ -115,7 +85,7 @@ TEST(Level, EveryCubeStartsOnSolidGround)
         const float bottom = centre.y - cubeHalfExtent;
         std::optional<float> ground;
         for (const char* solid : {"Ground", "Platform", "Platform2"}) {
-            const auto height = surfaceHeightBelow(storage->getMesh(solid), centre.x, centre.z, bottom + 1e-3f);
+            const auto height = assetstest::surfaceHeightBelow(storage->getMesh(solid), centre.x, centre.z, bottom + 1e-3f);
             if (height && (!ground || *height > *ground))
                 ground = height;
         }
@@ -173,7 +143,7 @@ TEST(Level, FireStartsAtTheNozzleMouth)
             top = p[1];
             topAt = glm::vec2(p[0], p[2]);
         }
-        bottom = std::min(bottom, worldVertex(burner, i).y);
+        bottom = std::min(bottom, assetstest::worldVertex(burner, i).y);
     }
     EXPECT_NEAR(top, particleSpawnPosition.y, 1e-4f) << "the fire starts away from the nozzle mouth";
     EXPECT_LT(glm::length(topAt - glm::vec2(particleSpawnPosition.x, particleSpawnPosition.z)), 0.2f);

@@ -70,9 +70,10 @@ TEST(SettingsFile, WrittenAndReadBack)
     state->botLevel = "hard";
     state->matchPoints = 5;
     state->volume = 40;
+    state->arena = "ring";
     ASSERT_TRUE(saveSettingsFile(path));
-    EXPECT_EQ(testsupport::readFile(path),
-              "# Quorvel settings 1\nseats=hc-c\nbotLevel=hard\nmatchPoints=5\nvolume=40\nfullscreen=false\n");
+    EXPECT_EQ(testsupport::readFile(path), "# Quorvel settings 1\nseats=hc-c\nbotLevel=hard\nmatchPoints=5\narena=ring\n"
+                                           "volume=40\nfullscreen=false\n");
     int files = 0;
     for (const auto& entry : fs::directory_iterator(dir + "/cfg/quorvel")) {
         (void)entry;
@@ -84,6 +85,7 @@ TEST(SettingsFile, WrittenAndReadBack)
     state->botLevel = "normal";
     state->matchPoints = 15;
     state->volume = 100;
+    state->arena = "classic";
     testing::internal::CaptureStdout();
     loadSettingsFile(path);
     const std::string echo = testing::internal::GetCapturedStdout();
@@ -91,7 +93,10 @@ TEST(SettingsFile, WrittenAndReadBack)
     EXPECT_EQ(state->botLevel, "hard");
     EXPECT_EQ(state->matchPoints, 5);
     EXPECT_EQ(state->volume, 40);
+    EXPECT_EQ(state->arena, "ring");
     EXPECT_NE(echo.find("Match Points: 5\n"), std::string::npos) << echo;
+    EXPECT_NE(echo.find("Arena: ring\n"), std::string::npos) << echo;
+    state->arena = saved.arena;
     state->seats = saved.seats;
     state->botLevel = saved.botLevel;
     state->matchPoints = saved.matchPoints;

@@ -1,6 +1,7 @@
 // Records every reference replay again, into tests/replay/reference/. Run it from the repository
 // root on a display (`make replays`) after a rule of the game changed on purpose, and commit the
-// new files with that change.
+// new files with that change. Given names, it records only those references (a new one, without
+// touching the others): record_reference_replays arena-ring
 #include "ReplayScripts.h"
 
 #include <sys/wait.h>
@@ -8,11 +9,16 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <set>
+#include <string>
 
-int main()
+int main(int argc, char** argv)
 {
     int failures = 0;
+    const std::set<std::string> only(argv + 1, argv + argc);
     for (const replayscripts::Reference& reference : replayscripts::references()) {
+        if (!only.empty() && only.count(reference.name) == 0)
+            continue;
         const std::string path = replayscripts::referencePath(reference);
         // The game runs once per process.
         const pid_t child = fork();

@@ -7,6 +7,7 @@
 #include "Platform.h"
 #include "ReplayFile.h"
 #include "Seats.h"
+#include "MeshInfoProto.pb.h"
 #include "ReplayProto.pb.h"
 #include "ReplayScripts.h"
 #include "TestSupport.h"
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -212,6 +214,78 @@ TEST(Replay, EditedLevelIsRefusedBeforeTheWindowOpens)
     EXPECT_EQ(run.output.substr(run.output.size() - std::min(run.output.size(), line.size())), line) << run.output;
     EXPECT_EQ(run.output.find("FINISHED INITIALIZATION"), std::string::npos) << run.output;
     fs::remove_all(dir);
+}
+
+// Every arena's reference replay (four computer players, rounds started anew, and with "random"
+// the level built again in another arena each round) plays to its end with every digest matching.
+TEST(Replay, EveryArenaReferenceMatches)
+{
+    const std::string dir = scratchFolder(320, 180);
+    for (const replayscripts::Reference& reference : replayscripts::arenaReferences()) {
+        SCOPED_TRACE(reference.name);
+        const std::string file = testsupport::sourceDir() + "/" + replayscripts::referencePath(reference);
+        proto::ReplayFile message;
+        ASSERT_TRUE(message.ParseFromString(testsupport::readFile(file))) << "record it with make replays";
+        EXPECT_EQ(message.start().arena(), reference.arena);
+        const testsupport::RunResult run = runGameBinary("--replay " + file + " --fixed-step", dir);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find("\nReplay matched " + std::to_string(reference.frames) + " frames\n"), std::string::npos)
+            << run.output;
+    }
+    fs::remove_all(dir);
+}
+
+// A replay recorded in an arena whose data changed since (a further piece's cache file, or the
+// texture arena.txt gives a piece), or in an arena this game does not have, is refused with one
+// line and status 255 before the window opens.
+TEST(Replay, ArenaThatDiffersIsRefused)
+{
+    const std::string file = testsupport::sourceDir() + "/tests/replay/reference/arena-bridge.replay";
+    const std::string folder = "/Quorvel/Arenas/bridge/";
+    const struct {
+        const char* name;
+        std::function<void(const std::string& dir)> change;
+        std::string arena;  // written into the replay in place of the recorded one; empty: kept
+        std::string line;
+    } cases[] = {
+        {"a piece's cache file",
+         [folder](const std::string& dir) {
+             // The pylon a little higher: still a sound cache file.
+             proto::MeshInfoProto mesh;
+             ASSERT_TRUE(mesh.ParseFromString(testsupport::readFile(dir + folder + "protoBinaries/Pylon.txt")));
+             mesh.set_modelmatrix(13, mesh.modelmatrix(13) + 0.5f);
+             testsupport::writeFile(dir + folder + "protoBinaries/Pylon.txt", mesh.SerializeAsString());
+         },
+         "", "recorded in the arena bridge with other data (its mesh cache or arena.txt differs)"},
+        {"a piece's texture",
+         [folder](const std::string& dir) {
+             std::string text = testsupport::readFile(dir + folder + "arena.txt");
+             text.replace(text.find("bricks.jpg"), 10, "concrete.jpg");
+             testsupport::writeFile(dir + folder + "arena.txt", text);
+         },
+         "", "recorded in the arena bridge with other data (its mesh cache or arena.txt differs)"},
+        {"an arena the game lacks", [](const std::string&) {}, "nowhere",
+         "recorded in the arena nowhere, which this game does not have"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const std::string dir = scratchFolder(320, 180);
+        row.change(dir);
+        std::string replay = file;
+        if (!row.arena.empty()) {
+            proto::ReplayFile message;
+            ASSERT_TRUE(message.ParseFromString(testsupport::readFile(file)));
+            message.mutable_start()->set_arena(row.arena);
+            replay = dir + "/edited.replay";
+            testsupport::writeFile(replay, message.SerializeAsString());
+        }
+        const testsupport::RunResult run = runGameBinary("--replay " + replay, dir);
+        EXPECT_EQ(run.exitCode, 255) << run.output;
+        const std::string line = "replay: " + replay + ": " + row.line + "\n";
+        EXPECT_EQ(run.output.substr(run.output.size() - std::min(run.output.size(), line.size())), line) << run.output;
+        EXPECT_EQ(run.output.find("FINISHED INITIALIZATION"), std::string::npos) << run.output;
+        fs::remove_all(dir);
+    }
 }
 
 proto::ReplayFile referenceMessage()

@@ -73,12 +73,39 @@ Reference makeEveryKey()
     return reference;
 }
 
+// Four computer players fight in the arena for twelve seconds; R starts a new round twice, which
+// with "random" builds the level again in another arena each time.
+Reference makeArenaMatch(const std::string& arena)
+{
+    Reference reference;
+    reference.name = "arena-" + arena;
+    reference.arena = arena;
+    reference.computersPlay = true;
+    reference.frames = 720;
+    reference.keys = {
+        {GLFW_KEY_R, 300, 301},
+        {GLFW_KEY_R, 540, 541},
+        {GLFW_KEY_ESCAPE, 720, 720},
+    };
+    return reference;
+}
+
 } // namespace
 
 const std::vector<Reference>& references()
 {
-    static const std::vector<Reference> all = {makeEveryKey()};
+    static const std::vector<Reference> all = [] {
+        std::vector<Reference> list = {makeEveryKey()};
+        for (const char* arena : {"bridge", "ring", "square", "terraces", "random"})
+            list.push_back(makeArenaMatch(arena));
+        return list;
+    }();
     return all;
+}
+
+std::vector<Reference> arenaReferences()
+{
+    return std::vector<Reference>(references().begin() + 1, references().end());
 }
 
 const Reference& everyKeyReference()
@@ -110,7 +137,10 @@ int recordReference(const Reference& reference, const std::string& path)
     options.record = path;
     options.fixedStep = true;
     // Four people at the keys, whatever the settings file says: the script steers every cube.
-    options.seats = SeatKinds{SeatKind::person, SeatKind::person, SeatKind::person, SeatKind::person};
+    const SeatKind kind = reference.computersPlay ? SeatKind::computer : SeatKind::person;
+    options.seats = SeatKinds{kind, kind, kind, kind};
+    if (!reference.arena.empty())
+        options.arena = reference.arena;
     options.botLevel = BotLevel::normal;
     // Escape ends the script; the frame limit only guards against a script that lost it.
     options.frames = reference.frames;

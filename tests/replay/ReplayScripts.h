@@ -21,12 +21,16 @@ struct Reference {
     std::string name;
     std::vector<KeyHold> keys;
     int frames;
+    std::string arena;             // played with --arena; empty: none given (today's level)
+    bool computersPlay = false;    // the computer on every seat; else four people at the keys
 };
 
 // Every reference replay that is committed.
 const std::vector<Reference>& references();
 // The one that presses every command key and steers every cube.
 const Reference& everyKeyReference();
+// The ones played in an arena, one per shipped arena and one with "random".
+std::vector<Reference> arenaReferences();
 
 // Its file, from the repository root.
 std::string referencePath(const Reference& reference);

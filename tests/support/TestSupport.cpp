@@ -123,6 +123,21 @@ void useRepositoryDataFolder()
     fs::current_path(sourceDir());
 }
 
+void expectRoundsPlayedByThemselves(const std::string& output)
+{
+    const std::size_t won = output.find(" wins the round\n");
+    ASSERT_NE(won, std::string::npos) << output;
+    EXPECT_LT(output.find(" is out\n"), won) << output;
+    EXPECT_NE(output.find("New Round\n", won), std::string::npos) << output;
+    EXPECT_EQ(output.find("An OpenGl Error has occured!"), std::string::npos) << output;
+}
+
+const std::vector<std::string>& shippedArenas()
+{
+    static const std::vector<std::string> names = {"bridge", "ring", "square", "terraces"};
+    return names;
+}
+
 std::string readFile(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);

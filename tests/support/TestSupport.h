@@ -44,6 +44,13 @@ std::string useScratchDataFolder();
 // Back to the repository root as the working directory.
 void useRepositoryDataFolder();
 
+// What the console of a game of computer players shows when its rounds play by themselves:
+// cubes drop out, one wins, the next round starts, and no frame had a GL error.
+void expectRoundsPlayedByThemselves(const std::string& output);
+
+// The arenas shipped beside today's level, in name order, as a test expects to find them.
+const std::vector<std::string>& shippedArenas();
+
 // Reads a whole file; writes a whole file (creating parent folders).
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& contents);
