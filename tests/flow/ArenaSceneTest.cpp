@@ -74,7 +74,8 @@ TEST(ArenaScene, EveryArenaIsBuiltWithoutAGlError)
 }
 
 // Another arena leaves no body, no program and no vertex array of the old level behind: the
-// world holds as many bodies as before, and the old pieces' GL objects are gone.
+// world holds as many bodies as before, and the old pieces' GL objects are gone (a shared
+// program stays while the new pieces use it).
 TEST(ArenaScene, RebuildingLeavesNothingOfTheOldLevelBehind)
 {
     PlayWorld::get();
@@ -93,8 +94,13 @@ TEST(ArenaScene, RebuildingLeavesNothingOfTheOldLevelBehind)
     playArena(defaultArenaName);
     EXPECT_EQ(physics->getNumCollisionObjects(), bodies);
     EXPECT_EQ(GameState::getInstance()->levelBuild, builds + 2);
+    // Objects made from the same shaders share one program: an old piece's program lives on only
+    // as the program of a piece the new level has.
+    std::set<GLuint> livePrograms;
+    for (SceneObject* object : Scene::getInstance()->levelObjects)
+        livePrograms.insert(static_cast<MeshObject*>(object)->program);
     for (std::size_t i = 0; i < programs.size(); ++i) {
-        EXPECT_FALSE(glIsProgram(programs[i])) << "program " << programs[i];
+        EXPECT_TRUE(!glIsProgram(programs[i]) || livePrograms.count(programs[i]) == 1) << "program " << programs[i];
         EXPECT_FALSE(glIsVertexArray(vertexArrays[i])) << "vertex array " << vertexArrays[i];
     }
     // Every body in the world belongs to an object the scene still has.
