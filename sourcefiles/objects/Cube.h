@@ -37,6 +37,9 @@ public:
     virtual void applyAngularFactor();
     virtual void jump();                    // +10 upward speed; from then on no upward speed limit
     virtual void takeDamage(float amount);  // lose health; out of the round at 0
+    // Puts the cube where another machine's world has it (a network client draws the host's):
+    // body, velocity and picture at once, without any rule, sound or steering.
+    void place(const btTransform& placement, const btVector3& velocity);
 
     std::string name;                 // player name, key in the player maps
     Controller* controller = nullptr; // owned
