@@ -43,6 +43,13 @@ constexpr double steeringInterval = 1.0 / 30.0;
 constexpr double steeringRefresh = 0.25;
 // The most events one frame handles, so a flood cannot hold a frame up.
 constexpr int maxEventsPerFrame = 512;
+// ENet's own timeouts only end a connection that stays silent through a start-up on a slow
+// machine (a client builds its level after the welcome, without a word); the game's own rule, 5 s
+// without a packet once the match runs, is the one that counts. ENet checks its timeout only when
+// a resend falls due, 6 to 8 s after the last answer for a 5 s limit.
+constexpr enet_uint32 enetTimeoutMinimumMs = 10000;
+constexpr enet_uint32 enetTimeoutMaximumMs = 15000;
+constexpr double silenceLimit = netAnswerTimeMs / 1000.0;
 // ENet's own cap on what one peer may have waiting, and on one packet.
 constexpr std::size_t maxWaitingData = 65536;
 
@@ -108,6 +115,8 @@ struct NetSession::Peer {
     std::vector<int> localSeats;         // per seat: the seat at its own keys
     std::uint32_t lastFrame = 0;         // its newest steering frame taken
     double connectedAt = 0.0;            // clock time of its connection
+    double lastHeard = 0.0;              // clock time of its last packet
+    bool steered = false;                // it has sent steering: it is past its start-up
     double windowStart = 0.0;            // the second its traffic is counted in
     int windowPackets = 0;
     std::size_t windowBytes = 0;
@@ -246,7 +255,7 @@ int NetSession::connectToHost(std::uint64_t levelDigest)
         std::cout << "Cannot join " << hostName << ": no network socket" << std::endl;
         return netAddressStatus;
     }
-    enet_peer_timeout(peer, 0, netAnswerTimeMs, netAnswerTimeMs);
+    enet_peer_timeout(peer, 0, enetTimeoutMinimumMs, enetTimeoutMaximumMs);
     hostPeer = peer;
 
     // This machine's people, in seat order: who joins.
@@ -361,16 +370,27 @@ void NetSession::receive()
         else
             hostEvent(&event);
     }
-    if (isClient())
+    if (isClient()) {
+        // The host sends a snapshot every snapshotInterval, paused or not: silence means it is gone.
+        const double now = wallClock();
+        if (lastHostHeard <= 0.0)
+            lastHostHeard = now;
+        if (hostPeer && !hostGone && now - lastHostHeard > silenceLimit) {
+            std::cout << "Lost the host: no answer for 5 s" << std::endl;
+            hostGone = true;
+            enet_peer_reset(static_cast<ENetPeer*>(hostPeer));
+            hostPeer = nullptr;
+        }
         return;
-    // A peer that connects and never says hello holds a connection for nothing.
+    }
+    // A peer that connects and never says hello holds a connection for nothing; one that stops
+    // sending once it played is gone.
     const double now = wallClock();
     for (Peer* peer : std::vector<Peer*>(peers)) {
-        if (!peer->welcomed && now - peer->connectedAt > netAnswerTimeMs / 1000.0) {
-            enet_peer_disconnect_now(peer->peer, 0);
-            peers.erase(std::find(peers.begin(), peers.end(), peer));
-            delete peer;
-        }
+        const bool neverSaidHello = !peer->welcomed && now - peer->connectedAt > silenceLimit;
+        const bool fellSilent = peer->welcomed && peer->steered && now - peer->lastHeard > silenceLimit;
+        if (neverSaidHello || fellSilent)
+            dropPeer(peer);
     }
 }
 
@@ -384,7 +404,7 @@ void NetSession::hostEvent(void* rawEvent)
         peer->connectedAt = wallClock();
         peer->windowStart = peer->connectedAt;
         event->peer->data = peer;
-        enet_peer_timeout(event->peer, 0, netAnswerTimeMs, netAnswerTimeMs);
+        enet_peer_timeout(event->peer, 0, enetTimeoutMinimumMs, enetTimeoutMaximumMs);
         peers.push_back(peer);
         return;
     }
@@ -393,7 +413,7 @@ void NetSession::hostEvent(void* rawEvent)
     if (event->type == ENET_EVENT_TYPE_DISCONNECT) {
         if (known != peers.end()) {
             if (peer->welcomed)
-                leave(*peer, "");
+                leave(*peer);
             peers.erase(known);
             delete peer;
         }
@@ -407,14 +427,10 @@ void NetSession::hostEvent(void* rawEvent)
     enet_packet_destroy(event->packet);
     if (known == peers.end())
         return;
+    peer->lastHeard = wallClock();
     if (!countTraffic(*peer, size)) {
         std::cout << "net: " << peer->address << " sends too much: dropped" << std::endl;
-        enet_peer_disconnect_now(peer->peer, 0);
-        event->peer->data = nullptr;
-        if (peer->welcomed)
-            leave(*peer, "");
-        peers.erase(std::find(peers.begin(), peers.end(), peer));
-        delete peer;
+        dropPeer(peer);
         return;
     }
     if (!message)
@@ -423,6 +439,16 @@ void NetSession::hostEvent(void* rawEvent)
         welcome(*peer, *message->hello);
     else if (message->steering && peer->welcomed)
         takeSteering(*peer, *message->steering);
+}
+
+void NetSession::dropPeer(Peer* peer)
+{
+    peer->peer->data = nullptr;
+    enet_peer_disconnect_now(peer->peer, 0);
+    if (peer->welcomed)
+        leave(*peer);
+    peers.erase(std::find(peers.begin(), peers.end(), peer));
+    delete peer;
 }
 
 bool NetSession::countTraffic(Peer& peer, std::size_t bytes)
@@ -491,7 +517,7 @@ void NetSession::welcome(Peer& peer, const HelloMessage& hello)
     lastSnapshot = -1.0;
 }
 
-void NetSession::leave(Peer& peer, const std::string& /*why*/)
+void NetSession::leave(Peer& peer)
 {
     Seats* seats = Seats::getInstance();
     for (const int seat : peer.seats) {
@@ -511,6 +537,7 @@ void NetSession::takeSteering(Peer& peer, const SteeringMessage& message)
 {
     // Sequenced delivery already drops older packets; a restarted counter is taken as it comes.
     peer.lastFrame = message.frame;
+    peer.steered = true;
     Seats* seats = Seats::getInstance();
     for (const SeatSteering& entry : message.seats) {
         // Only the peer's own seats: nothing it sends steers another.
@@ -533,6 +560,7 @@ void NetSession::clientEvent(void* rawEvent)
     }
     if (event->type != ENET_EVENT_TYPE_RECEIVE)
         return;
+    lastHostHeard = wallClock();
     const std::optional<HostMessage> message = decodeHostMessage(event->packet->data, event->packet->dataLength);
     enet_packet_destroy(event->packet);
     if (!message || hostGone)

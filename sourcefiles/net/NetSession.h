@@ -88,7 +88,8 @@ private:
     void hostEvent(void* event);
     void clientEvent(void* event);
     void welcome(Peer& peer, const HelloMessage& hello);
-    void leave(Peer& peer, const std::string& why);
+    void leave(Peer& peer);     // its seats to the computer, each with its line
+    void dropPeer(Peer* peer);  // without a goodbye: its seats to the computer, forgotten
     void takeSteering(Peer& peer, const SteeringMessage& message);
     bool countTraffic(Peer& peer, std::size_t bytes);
     void sendSnapshots();
@@ -114,5 +115,6 @@ private:
     std::vector<Steering> lastSent;
     double lastSteeringSent = -1.0;
     bool hostGone = false;
+    double lastHostHeard = 0.0;                     // clock time of the host's last packet; 0 before the first frame
     std::string hostName;                           // as given to --join, for the lines
 };
