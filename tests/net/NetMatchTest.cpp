@@ -3,6 +3,7 @@
 #include "NetMessages.h"
 #include "NetProto.pb.h"
 #include "TestSupport.h"
+#include "UdpRelay.h"
 
 #include <enet/enet.h>
 #include <gtest/gtest.h>
@@ -114,31 +115,50 @@ std::vector<std::vector<std::string>> wholeRounds(const std::string& output)
 
 // Two machines, one player steered at each (by its computer player: the host cannot tell), and two
 // computer players on the host: every round both consoles tell ends with the same cubes out in the
-// same order and the same winner.
+// same order and the same winner, straight over the loopback interface and through a relay that
+// delays each datagram by 80 ms (give or take 20) each way and loses one in twenty.
 TEST(NetMatch, TwoMachinesAgreeOnEveryRound)
 {
-    const int port = freePort();
-    auto host = startHost(port, "cccc");
-    auto client = startGame(joinArguments(port, "c---", 100000));
-    std::size_t at = host->waitForLine("Blue joined from 127.0.0.1: plays Blue", 0, startSeconds);
-    ASSERT_NE(at, std::string::npos) << host->output();
-    // Three rounds begun after the join: two whole ones between them.
-    for (int round = 0; round < 3 && at != std::string::npos; ++round)
-        at = host->waitForLine("New Round", at, 300.0);
-    ASSERT_NE(at, std::string::npos) << host->output();
-    // The client tells what it sees a snapshot interval and a frame or two later.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    EXPECT_NE(client->output().find("\nBlue joined 127.0.0.1:" + std::to_string(port) + ": plays Blue\n"), std::string::npos)
-        << client->output();
-    EXPECT_FALSE(client->exited()) << client->output();
-    const auto hostRounds = wholeRounds(host->output());
-    const auto clientRounds = wholeRounds(client->output());
-    ASSERT_GE(clientRounds.size(), 2u) << client->output();
-    // The client's rounds are a run of the host's.
-    bool found = false;
-    for (std::size_t start = 0; start + clientRounds.size() <= hostRounds.size() && !found; ++start)
-        found = std::equal(clientRounds.begin(), clientRounds.end(), hostRounds.begin() + static_cast<long>(start));
-    EXPECT_TRUE(found) << "host:\n" << host->output() << "\nclient:\n" << client->output();
+    const struct {
+        const char* row;
+        bool relayed;
+    } cases[] = {
+        {"straight", false},
+        {"80 ms each way, jitter and 5 % loss", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const int port = freePort();
+        auto host = startHost(port, "cccc");
+        std::unique_ptr<testsupport::UdpRelay> relay;
+        if (c.relayed)
+            relay = std::make_unique<testsupport::UdpRelay>("127.0.0.1", static_cast<uint16_t>(port),
+                                                            testsupport::RelayFaults{80, 20, 0.05, 7});
+        const int joinPort = relay ? relay->port() : port;
+        auto client = startGame(joinArguments(joinPort, "c---", 1000000));
+        ASSERT_NE(host->waitForLine("Blue joined from 127.0.0.1: plays Blue", 0, startSeconds), std::string::npos)
+            << host->output();
+        // Three rounds begun on the client's screen: two whole ones between them.
+        std::size_t at = 0;
+        for (int round = 0; round < 3 && at != std::string::npos; ++round)
+            at = client->waitForLine("New Round", at, 200.0);
+        ASSERT_NE(at, std::string::npos) << client->output();
+        EXPECT_NE(client->output().find("\nBlue joined 127.0.0.1:" + std::to_string(joinPort) + ": plays Blue\n"),
+                  std::string::npos) << client->output();
+        EXPECT_FALSE(client->exited()) << client->output();
+
+        const auto hostRounds = wholeRounds(host->output());
+        const auto clientRounds = wholeRounds(client->output());
+        ASSERT_GE(clientRounds.size(), 2u) << client->output();
+        // The client's rounds are a run of the host's.
+        bool found = false;
+        for (std::size_t start = 0; start + clientRounds.size() <= hostRounds.size() && !found; ++start)
+            found = std::equal(clientRounds.begin(), clientRounds.end(), hostRounds.begin() + static_cast<long>(start));
+        EXPECT_TRUE(found) << "host:\n" << host->output() << "\nclient:\n" << client->output();
+        if (relay) {
+            EXPECT_GT(relay->datagramsLost(), 0u);
+        }
+    }
 }
 
 // A joining machine's people get a free seat, else the first seat the computer plays, in the
@@ -196,6 +216,9 @@ TEST(NetMatch, VanishedClientIsReplacedAndTheRoundEnds)
         << client->output();
     const std::size_t joined = host->waitForLine("Blue joined from 127.0.0.1: plays Blue", 0, startSeconds);
     ASSERT_NE(joined, std::string::npos) << host->output();
+    // Playing, not still starting: a client that dies in its own start-up (before it ever steered)
+    // is noticed by the network library's timeout, within 15 s.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
     killGame(*client);
     const std::size_t left = host->waitForLine("Blue left: the computer plays Blue", joined, 6.0);
     EXPECT_NE(left, std::string::npos) << host->output();
