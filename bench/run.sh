@@ -20,7 +20,7 @@ REPORT=$BUILD/bench-report.txt
 BOT_RUNS=${BOT_RUNS:-200}
 GB_FLAGS="--benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_color=false"
 
-for program in frame passes simulation meshes startup bots; do
+for program in frame passes simulation meshes startup bots net; do
     if [ ! -x "$BIN/quorvel_bench_$program" ]; then
         echo "bench: $BIN/quorvel_bench_$program is missing; build with -DQUORVEL_BENCH=ON"
         exit 2
@@ -52,6 +52,8 @@ run() {  # run TITLE PROGRAM ARGS...: one benchmark, its output into the report
     run "start-up" "$BIN/quorvel_bench_startup"
     run "start-up, phase by phase (diagnostic)" "$BIN/quorvel_bench_startup" --phases
     run "computer player tournament" "$BIN/quorvel_bench_bots" --runs "$BOT_RUNS"
+    run "network play: the host's time per client" "$BIN/quorvel_bench_net" --host-cost
+    run "network play: a client's bytes and its key to motion" "$BIN/quorvel_bench_net" --client
     echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
     echo "bench: exit ${failed}"
 } 2>&1 | tee "$REPORT"

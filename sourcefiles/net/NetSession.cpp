@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cerrno>
 #include <cstdlib>
 #include <iostream>
@@ -41,6 +42,9 @@ constexpr enet_uint32 byeOnPurpose = 1;
 // A client sends its steering when it changed, at most this often, and at least this often.
 constexpr double steeringInterval = 1.0 / 30.0;
 constexpr double steeringRefresh = 0.25;
+// A change of a seat's steering this large (a key pressed or let go, not a stick's or the
+// computer's drift) earns its machine a snapshot in the same frame.
+constexpr float sharpTurn = 0.5f;
 // The most events one frame handles, so a flood cannot hold a frame up.
 constexpr int maxEventsPerFrame = 512;
 // ENet's own timeouts only end a connection that stays silent through a start-up on a slow
@@ -117,6 +121,8 @@ struct NetSession::Peer {
     double connectedAt = 0.0;            // clock time of its connection
     double lastHeard = 0.0;              // clock time of its last packet
     bool steered = false;                // it has sent steering: it is past its start-up
+    bool keyTurned = false;              // its steering turned sharply (a key went down or up) since its last snapshot
+    std::array<Steering, netSeatCount> steering{};  // the last steering it sent, per seat
     double windowStart = 0.0;            // the second its traffic is counted in
     int windowPackets = 0;
     std::size_t windowBytes = 0;
@@ -544,6 +550,10 @@ void NetSession::takeSteering(Peer& peer, const SteeringMessage& message)
         if (std::find(peer.seats.begin(), peer.seats.end(), entry.seat) == peer.seats.end())
             continue;
         seats->remoteSteering[static_cast<std::size_t>(entry.seat)] = entry.steering;
+        Steering& last = peer.steering[static_cast<std::size_t>(entry.seat)];
+        if (std::fabs(entry.steering.x - last.x) >= sharpTurn || std::fabs(entry.steering.z - last.z) >= sharpTurn)
+            peer.keyTurned = true;
+        last = entry.steering;
     }
 }
 
@@ -667,15 +677,24 @@ void NetSession::send()
 void NetSession::sendSnapshots()
 {
     const double now = wallClock();
-    if (lastSnapshot >= 0.0 && now - lastSnapshot < snapshotInterval && now >= lastSnapshot)
+    const bool due = lastSnapshot < 0.0 || now - lastSnapshot >= snapshotInterval || now < lastSnapshot;
+    const bool urgent = std::any_of(peers.begin(), peers.end(), [](const Peer* peer) { return peer->welcomed && peer->keyTurned; });
+    if (!due && !urgent)
         return;
-    lastSnapshot = now;
+    if (due)
+        lastSnapshot = now;
+    // Nobody to send it to: the world is not even looked at.
+    if (std::none_of(peers.begin(), peers.end(), [](const Peer* peer) { return peer->welcomed; }))
+        return;
     SnapshotMessage snapshot = captureWorld();
     snapshot.frame = ++frame;
     snapshot.hostTime = wallClock();
     for (Peer* peer : peers) {
-        if (!peer->welcomed)
+        // A peer whose person just pressed or let go of a key sees the effect at once, not up to
+        // a snapshot interval later.
+        if (!peer->welcomed || !(due || peer->keyTurned))
             continue;
+        peer->keyTurned = false;
         snapshot.echo = peer->lastFrame;
         sendPacket(peer->peer, encodeSnapshot(snapshot), latestChannel);
     }
