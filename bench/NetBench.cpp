@@ -106,7 +106,7 @@ int hostCost()
     Options options;
     options.seats = seatsFrom("cccc");
     options.matchPoints = 0;
-    NetSession session(NetSettings{true, port, std::nullopt});
+    NetSession session(NetSettings{true, port, std::nullopt, false});
     std::uint64_t digest = 0;
     {
         bench::QuietConsole quiet;
@@ -190,7 +190,7 @@ int clientView()
     JoinAddress address;
     address.host = "127.0.0.1";
     address.port = relay.port();
-    NetSession session(NetSettings{false, 0, address});
+    NetSession session(NetSettings{false, 0, address, false});
     {
         bench::QuietConsole quiet;
         loadConfig();

@@ -366,11 +366,6 @@ void fillSteering(double frameTime)
                 computer->forget(cube);
             steeringMemory.kinds[seat] = kind;
         }
-        if (kind != SeatKind::computer && seat >= 0 && seats->remote[static_cast<std::size_t>(seat)]) {
-            // A person at another machine: what arrived from there.
-            controller->steering = seats->remoteSteering[static_cast<std::size_t>(seat)];
-            continue;
-        }
         if (kind != SeatKind::computer) {
             // A person's keys and controller steer the menu while one is shown.
             controller->steering = state->menuShown
@@ -382,6 +377,11 @@ void fillSteering(double frameTime)
         const auto active = state->activePlayers.find(name);
         const bool inRound = active != state->activePlayers.end() && active->second == cube;
         controller->steering = inRound ? computer->steer(cube, frameTime) : Steering{};
+        // A person at another machine plays the seat with what arrived from there. The computer
+        // above thought for the seat all the same: the frame does the same work whoever joined (so
+        // a recorded match replays), and the computer takes over at once when the person leaves.
+        if (seat >= 0 && seats->remote[static_cast<std::size_t>(seat)])
+            controller->steering = seats->remoteSteering[static_cast<std::size_t>(seat)];
     }
 }
 
@@ -546,7 +546,7 @@ int runGame(const Options& options)
     // opens; the level is loaded first, since host and clients must play the same one.
     std::unique_ptr<NetSession> ownedNetwork;
     if (options.host || options.join) {
-        ownedNetwork = std::make_unique<NetSession>(NetSettings{options.host, options.hostPort, options.join});
+        ownedNetwork = std::make_unique<NetSession>(NetSettings{options.host, options.hostPort, options.join, !options.record.empty()});
         const int refused = ownedNetwork->start(levelDigest(*MeshStorage::getInstance()));
         if (refused != 0)
             return refused;

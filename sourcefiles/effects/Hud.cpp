@@ -36,11 +36,11 @@ unsigned int cornerOf(const std::string& name)
 // for the computer's.
 std::string playerLabel(const std::string& name)
 {
-    if (Seats::getInstance()->kindOf(name) == SeatKind::computer)
-        return name + " (cpu)";
     const int seat = seatIndex(name);
     if (seat >= 0 && Seats::getInstance()->remote[static_cast<std::size_t>(seat)])
         return name + " (net)";
+    if (Seats::getInstance()->kindOf(name) == SeatKind::computer)
+        return name + " (cpu)";
     return Gamepads::getInstance()->isSeatSteered(name) ? name + " (pad)" : name;
 }
 

@@ -186,12 +186,16 @@ bool parseJoinAddress(const std::string& text, JoinAddress& outAddress, std::str
     return true;
 }
 
-std::optional<std::vector<int>> assignSeats(const SeatKinds& kinds, int count)
+std::optional<std::vector<int>> assignSeats(const SeatKinds& kinds, const std::array<bool, seatCount>& remote, int count,
+                                            bool freeSeats)
 {
     std::vector<int> given;
     for (const SeatKind wanted : {SeatKind::empty, SeatKind::computer}) {
+        if (wanted == SeatKind::empty && !freeSeats)
+            continue;
         for (int seat = 0; seat < seatCount && static_cast<int>(given.size()) < count; ++seat) {
-            if (kinds[static_cast<std::size_t>(seat)] == wanted)
+            const auto index = static_cast<std::size_t>(seat);
+            if (kinds[index] == wanted && !remote[index])
                 given.push_back(seat);
         }
     }
@@ -475,7 +479,7 @@ void NetSession::welcome(Peer& peer, const HelloMessage& hello)
     RefusalMessage refusal;
     bool refused = true;
     Seats* seats = Seats::getInstance();
-    const std::optional<std::vector<int>> given = assignSeats(seats->kinds, static_cast<int>(hello.people.size()));
+    const std::optional<std::vector<int>> given = assignSeats(seats->kinds, seats->remote, static_cast<int>(hello.people.size()), !settings.recording);
     if (hello.protocol != netProtocolVersion || hello.gameVersion != gameVersion) {
         refusal.reason = RefusalReason::version;
         refusal.detail = versionDetail();
@@ -502,7 +506,7 @@ void NetSession::welcome(Peer& peer, const HelloMessage& hello)
         const int seat = (*given)[i];
         const auto index = static_cast<std::size_t>(seat);
         newCube = newCube || seats->kinds[index] == SeatKind::empty;
-        seats->kinds[index] = SeatKind::person;
+        seats->kinds[index] = SeatKind::computer;
         seats->remote[index] = true;
         seats->remoteSteering[index] = Steering{};
         peer.seats.push_back(seat);
@@ -514,7 +518,8 @@ void NetSession::welcome(Peer& peer, const HelloMessage& hello)
         Scene::getInstance()->seatCubes();
     for (int seat = 0; seat < seatCount; ++seat) {
         const SeatKind kind = seats->kinds[static_cast<std::size_t>(seat)];
-        message.kinds[static_cast<std::size_t>(seat)] = kind == SeatKind::person ? 0 : kind == SeatKind::computer ? 1 : 2;
+        const bool person = kind == SeatKind::person || seats->remote[static_cast<std::size_t>(seat)];
+        message.kinds[static_cast<std::size_t>(seat)] = person ? 0 : kind == SeatKind::computer ? 1 : 2;
     }
     message.matchPoints = GameState::getInstance()->matchPoints;
     peer.welcomed = true;
@@ -532,7 +537,6 @@ void NetSession::leave(Peer& peer)
             continue;
         seats->remote[index] = false;
         seats->remoteSteering[index] = Steering{};
-        seats->kinds[index] = SeatKind::computer;
         std::cout << seatNames[seat] << " left: the computer plays " << seatNames[seat] << std::endl;
     }
     peer.seats.clear();

@@ -42,15 +42,20 @@ struct JoinAddress {
 // whole number from 1 to 65535, or an unclosed bracket.
 bool parseJoinAddress(const std::string& text, JoinAddress& outAddress, std::string& outError);
 
-// The seats the host gives a client's count people: for each, a free seat, else the first seat
-// the computer plays (never a person's, never one given twice). Nothing when there are not enough.
-std::optional<std::vector<int>> assignSeats(const SeatKinds& kinds, int count);
+// The seats the host gives a client's count people: for each, a free seat (unless freeSeats is
+// off), else the first seat the computer plays for nobody (never a person's, never one remote
+// people play, never one given twice). Nothing when there are not enough.
+std::optional<std::vector<int>> assignSeats(const SeatKinds& kinds, const std::array<bool, seatCount>& remote, int count,
+                                            bool freeSeats = true);
 
 // What the command line asked of the network.
 struct NetSettings {
     bool host = false;            // --host
     int port = defaultNetPort;    // --host's port
     std::optional<JoinAddress> join;  // --join
+    // The host records the match: joins take only seats the computer plays, since a cube built
+    // for a free seat in the middle of a match is nothing a replay can repeat.
+    bool recording = false;
 };
 
 // Owned by the frame loop for one run; made after the seats and before the window. The host runs

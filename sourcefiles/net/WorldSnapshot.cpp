@@ -30,9 +30,9 @@ std::vector<Laser*> levelLasers()
 SteeredBy steererOf(int seat)
 {
     const Seats* seats = Seats::getInstance();
-    if (seats->kinds[static_cast<std::size_t>(seat)] == SeatKind::computer)
-        return SteeredBy::computer;
-    return seats->remote[static_cast<std::size_t>(seat)] ? SteeredBy::netPerson : SteeredBy::hostPerson;
+    if (seats->remote[static_cast<std::size_t>(seat)])
+        return SteeredBy::netPerson;
+    return seats->kinds[static_cast<std::size_t>(seat)] == SeatKind::computer ? SteeredBy::computer : SteeredBy::hostPerson;
 }
 
 std::array<float, 4> blendRotation(const std::array<float, 4>& a, std::array<float, 4> b, float t)

@@ -83,9 +83,10 @@ public:
                                             defaultSeatKeys[3]};
     std::array<bool, seatCount> keysPressed = {};     // the seat's steering keys were held at least once
     std::array<bool, seatCount> handedByToggle = {};  // handed to the computer by the seat key's last press
-    // Network play: the seat's person sits at another machine (the seat's kind is person). The
-    // frame loop steers its cube with remoteSteering, which the network session writes as it
-    // arrives; the head-up display marks it "(net)". Never set outside network play.
+    // Network play: a person at another machine plays the seat, which the computer holds for them
+    // (its kind stays computer): the frame loop steers the cube with remoteSteering, which the
+    // network session writes as it arrives, and the head-up display marks it "(net)". Never set
+    // outside network play.
     std::array<bool, seatCount> remote = {};
     std::array<Steering, seatCount> remoteSteering = {};
 

@@ -387,3 +387,27 @@ TEST(NetMatch, HostSurvivesHostilePeers)
     EXPECT_NE(host->waitForLine("Blue joined from 127.0.0.1: plays Red", 0, startSeconds), std::string::npos) << host->output();
     EXPECT_FALSE(host->exited()) << host->output();
 }
+
+// The host records a network match like a match at one machine: the steering that came from the
+// other machine is what the recording holds, and the match replays to its end.
+TEST(NetMatch, RecordedMatchReplays)
+{
+    const int port = freePort();
+    const std::string replayFile = machineFolder() + "/network.replay";
+    auto host = startGame("--host " + std::to_string(port) + " --seats cccc --match-points 0 --frames 1500 --record " + replayFile);
+    ASSERT_NE(host->waitForLine("------FINISHED INITIALIZATION------", 0, startSeconds), std::string::npos) << host->output();
+    auto client = startGame(joinArguments(port, "c---", 100000));
+    ASSERT_TRUE(host->waitForExit(startSeconds)) << host->output();
+    EXPECT_EQ(host->exitCode(), 0) << host->output();
+    const std::string hostOutput = host->output();
+    const std::size_t joined = hostOutput.find("\nBlue joined from 127.0.0.1: plays Blue\n");
+    ASSERT_NE(joined, std::string::npos) << hostOutput;
+    EXPECT_NE(hostOutput.find("\nReplay saved to " + replayFile + "\n", joined), std::string::npos) << hostOutput;
+    ASSERT_TRUE(client->waitForExit(startSeconds)) << client->output();
+
+    const std::string dir = machineFolder();
+    const testsupport::RunResult replay = testsupport::runCommand(
+        "XDG_CONFIG_HOME='" + dir + "/config' ALSOFT_DRIVERS=null '" + testsupport::gameBinary() + "' --replay " + replayFile + " --fixed-step", dir);
+    EXPECT_EQ(replay.exitCode, 0) << replay.output;
+    EXPECT_NE(replay.output.find("\nReplay matched 1500 frames\n"), std::string::npos) << replay.output;
+}

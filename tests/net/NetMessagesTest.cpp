@@ -314,27 +314,36 @@ TEST(JoinAddress, ReadsAddressesAndPorts)
     }
 }
 
-// A joining person gets a free seat, else the first seat the computer plays; never a person's.
+// A joining person gets a free seat, else the first seat the computer plays for nobody; never a
+// person's, never one a person at another machine already plays. A recorded match gives no free
+// seats, whose cubes a replay could not build.
 TEST(SeatAssignment, FreeSeatsFirstThenTheComputers)
 {
     constexpr SeatKind p = SeatKind::person;
     constexpr SeatKind c = SeatKind::computer;
     constexpr SeatKind e = SeatKind::empty;
+    const std::array<bool, seatCount> nobodyAfar{};
     const struct {
         const char* row;
         SeatKinds kinds;
+        std::array<bool, seatCount> remote;
         int count;
+        bool freeSeats;
         std::optional<std::vector<int>> expected;
     } cases[] = {
-        {"a free seat", {p, c, e, c}, 1, std::vector<int>{2}},
-        {"the first computer's", {p, c, p, c}, 1, std::vector<int>{1}},
-        {"free seats, then a computer's", {c, e, p, e}, 3, std::vector<int>{1, 3, 0}},
-        {"full of people", {p, p, p, p}, 1, std::nullopt},
-        {"not enough seats", {p, p, c, e}, 3, std::nullopt},
-        {"nobody to seat", {c, c, c, c}, 0, std::nullopt},
+        {"a free seat", {p, c, e, c}, nobodyAfar, 1, true, std::vector<int>{2}},
+        {"the first computer's", {p, c, p, c}, nobodyAfar, 1, true, std::vector<int>{1}},
+        {"free seats, then a computer's", {c, e, p, e}, nobodyAfar, 3, true, std::vector<int>{1, 3, 0}},
+        {"not one played from afar", {c, c, p, p}, {true, false, false, false}, 1, true, std::vector<int>{1}},
+        {"recorded: computers' seats only", {c, e, p, c}, nobodyAfar, 2, false, std::vector<int>{0, 3}},
+        {"recorded: free seats are not enough", {p, e, e, c}, nobodyAfar, 2, false, std::nullopt},
+        {"full of people", {p, p, p, p}, nobodyAfar, 1, true, std::nullopt},
+        {"full of people here and afar", {p, c, p, c}, {false, true, false, true}, 1, true, std::nullopt},
+        {"not enough seats", {p, p, c, e}, nobodyAfar, 3, true, std::nullopt},
+        {"nobody to seat", {c, c, c, c}, nobodyAfar, 0, true, std::nullopt},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.row);
-        EXPECT_EQ(assignSeats(row.kinds, row.count), row.expected);
+        EXPECT_EQ(assignSeats(row.kinds, row.remote, row.count, row.freeSeats), row.expected);
     }
 }
