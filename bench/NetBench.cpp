@@ -26,12 +26,9 @@
 #include <enet/enet.h>
 
 #include <chrono>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <thread>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -172,14 +169,9 @@ int hostCost()
 int clientView()
 {
     const int port = 26991;
-    const std::string dir = testsupport::useScratchDataFolder();
-    testsupport::useRepositoryDataFolder();
-    testsupport::writeFile(dir + "/Quorvel/config.txt", "width=320\nheight=180\nfullscreen=false\ndebug=false\nloadBinaries=true\n");
-    fs::create_directories(dir + "/config");
-    testsupport::BackgroundGame host(dir, "XDG_CONFIG_HOME='" + dir + "/config'",
-                                     "--host " + std::to_string(port) + " --seats cccc --match-points 0 --frames 100000000");
-    if (host.waitForLine("------FINISHED INITIALIZATION------", 0, 90.0) == std::string::npos) {
-        std::cout << host.output();
+    const auto host = testsupport::startMachine("--host " + std::to_string(port) + " --seats cccc --match-points 0 --frames 100000000");
+    if (host->waitForLine("------FINISHED INITIALIZATION------", 0, 90.0) == std::string::npos) {
+        std::cout << host->output();
         return 1;
     }
     testsupport::UdpRelay relay("127.0.0.1", static_cast<uint16_t>(port),

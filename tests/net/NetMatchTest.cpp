@@ -15,12 +15,9 @@
 
 #include <chrono>
 #include <csignal>
-#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <thread>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -44,26 +41,10 @@ int freePort()
     return port;
 }
 
-// A machine of its own: a copy of the data with a small window, and settings of its own.
-std::string machineFolder()
-{
-    const std::string dir = testsupport::useScratchDataFolder();
-    testsupport::useRepositoryDataFolder();
-    testsupport::writeFile(dir + "/Quorvel/config.txt", "width=320\nheight=180\nfullscreen=false\ndebug=false\nloadBinaries=true\n");
-    fs::create_directories(dir + "/config");
-    return dir;
-}
-
-std::unique_ptr<testsupport::BackgroundGame> startGame(const std::string& arguments)
-{
-    const std::string dir = machineFolder();
-    return std::make_unique<testsupport::BackgroundGame>(dir, "XDG_CONFIG_HOME='" + dir + "/config'", arguments);
-}
-
 // A host with the given seats that plays on (without an end to its match) until told otherwise.
 std::unique_ptr<testsupport::BackgroundGame> startHost(int port, const std::string& seats, long long frames = 100000)
 {
-    auto host = startGame("--host " + std::to_string(port) + " --seats " + seats + " --match-points 0 --frames " +
+    auto host = testsupport::startMachine("--host " + std::to_string(port) + " --seats " + seats + " --match-points 0 --frames " +
                           std::to_string(frames));
     EXPECT_NE(host->waitForLine("Hosting a match on port " + std::to_string(port), 0, startSeconds),
               std::string::npos) << host->output();
@@ -135,7 +116,7 @@ TEST(NetMatch, TwoMachinesAgreeOnEveryRound)
             relay = std::make_unique<testsupport::UdpRelay>("127.0.0.1", static_cast<uint16_t>(port),
                                                             testsupport::RelayFaults{80, 20, 0.05, 7});
         const int joinPort = relay ? relay->port() : port;
-        auto client = startGame(joinArguments(joinPort, "c---", 1000000));
+        auto client = testsupport::startMachine(joinArguments(joinPort, "c---", 1000000));
         ASSERT_NE(host->waitForLine("Blue joined from 127.0.0.1: plays Blue", 0, startSeconds), std::string::npos)
             << host->output();
         // Three rounds begun on the client's screen: two whole ones between them.
@@ -187,7 +168,7 @@ TEST(NetMatch, JoiningTakesAFreeSeatElseAComputers)
         const int port = freePort();
         const std::string at = "127.0.0.1:" + std::to_string(port);
         auto host = startHost(port, c.hostSeats);
-        auto client = startGame(joinArguments(port, c.clientSeats, 200));
+        auto client = testsupport::startMachine(joinArguments(port, c.clientSeats, 200));
         for (const std::string& line : c.hostLines)
             EXPECT_NE(host->waitForLine(line, 0, startSeconds), std::string::npos) << host->output();
         for (std::string line : c.clientLines) {
@@ -211,7 +192,7 @@ TEST(NetMatch, VanishedClientIsReplacedAndTheRoundEnds)
 {
     const int port = freePort();
     auto host = startHost(port, "cccc");
-    auto client = startGame(joinArguments(port, "c---", 100000));
+    auto client = testsupport::startMachine(joinArguments(port, "c---", 100000));
     ASSERT_NE(client->waitForLine("------FINISHED INITIALIZATION------", 0, startSeconds), std::string::npos)
         << client->output();
     const std::size_t joined = host->waitForLine("Blue joined from 127.0.0.1: plays Blue", 0, startSeconds);
@@ -244,7 +225,7 @@ TEST(NetMatch, HostGoneEndsTheClient)
         const int port = freePort();
         // The quitting host ends its run after a number of frames, long enough for the join.
         auto host = startHost(port, "cccc", c.kill ? 100000 : 1500);
-        auto client = startGame(joinArguments(port, "c---", 100000));
+        auto client = testsupport::startMachine(joinArguments(port, "c---", 100000));
         ASSERT_NE(client->waitForLine("------FINISHED INITIALIZATION------", 0, startSeconds), std::string::npos)
             << client->output();
         if (c.kill)
@@ -288,7 +269,7 @@ TEST(NetMatch, RefusedJoinsEndBeforeTheWindow)
             if (mark != std::string::npos)
                 text->replace(mark, 1, std::to_string(port));
         }
-        const std::string dir = machineFolder();
+        const std::string dir = testsupport::machineFolder();
         if (c.levelEdited) {
             // One byte of one mesh: another level.
             const std::string mesh = dir + "/Quorvel/Meshfiles/protoBinaries/Platform.txt";
@@ -303,7 +284,7 @@ TEST(NetMatch, RefusedJoinsEndBeforeTheWindow)
         EXPECT_EQ(run.output.find("FINISHED INITIALIZATION"), std::string::npos) << run.output;
     }
     // A second host on a port that is taken.
-    const std::string dir = machineFolder();
+    const std::string dir = testsupport::machineFolder();
     const testsupport::RunResult second = testsupport::runCommand(
         "XDG_CONFIG_HOME='" + dir + "/config' ALSOFT_DRIVERS=null timeout 60 '" + testsupport::gameBinary() + "' --host " +
             std::to_string(port) + " --frames 5", dir);
@@ -383,7 +364,7 @@ TEST(NetMatch, HostSurvivesHostilePeers)
     EXPECT_NE(host->waitForLine("net: 127.0.0.1 sends too much: dropped", 0, 30.0), std::string::npos) << host->output();
     enet_deinitialize();
 
-    auto client = startGame(joinArguments(port, "h---", 100));
+    auto client = testsupport::startMachine(joinArguments(port, "h---", 100));
     EXPECT_NE(host->waitForLine("Blue joined from 127.0.0.1: plays Red", 0, startSeconds), std::string::npos) << host->output();
     EXPECT_FALSE(host->exited()) << host->output();
 }
@@ -393,10 +374,10 @@ TEST(NetMatch, HostSurvivesHostilePeers)
 TEST(NetMatch, RecordedMatchReplays)
 {
     const int port = freePort();
-    const std::string replayFile = machineFolder() + "/network.replay";
-    auto host = startGame("--host " + std::to_string(port) + " --seats cccc --match-points 0 --frames 1500 --record " + replayFile);
+    const std::string replayFile = testsupport::machineFolder() + "/network.replay";
+    auto host = testsupport::startMachine("--host " + std::to_string(port) + " --seats cccc --match-points 0 --frames 1500 --record " + replayFile);
     ASSERT_NE(host->waitForLine("------FINISHED INITIALIZATION------", 0, startSeconds), std::string::npos) << host->output();
-    auto client = startGame(joinArguments(port, "c---", 100000));
+    auto client = testsupport::startMachine(joinArguments(port, "c---", 100000));
     ASSERT_TRUE(host->waitForExit(startSeconds)) << host->output();
     EXPECT_EQ(host->exitCode(), 0) << host->output();
     const std::string hostOutput = host->output();
@@ -405,7 +386,7 @@ TEST(NetMatch, RecordedMatchReplays)
     EXPECT_NE(hostOutput.find("\nReplay saved to " + replayFile + "\n", joined), std::string::npos) << hostOutput;
     ASSERT_TRUE(client->waitForExit(startSeconds)) << client->output();
 
-    const std::string dir = machineFolder();
+    const std::string dir = testsupport::machineFolder();
     const testsupport::RunResult replay = testsupport::runCommand(
         "XDG_CONFIG_HOME='" + dir + "/config' ALSOFT_DRIVERS=null '" + testsupport::gameBinary() + "' --replay " + replayFile + " --fixed-step", dir);
     EXPECT_EQ(replay.exitCode, 0) << replay.output;

@@ -11,11 +11,8 @@
 #include <enet/enet.h>
 
 #include <chrono>
-#include <filesystem>
 #include <iostream>
 #include <thread>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -91,14 +88,9 @@ void join(const HelloMessage& hello, double seconds, bool keepSteering)
 int main()
 {
     testsupport::useRepositoryDataFolder();
-    const std::string dir = testsupport::useScratchDataFolder();
-    testsupport::useRepositoryDataFolder();
-    testsupport::writeFile(dir + "/Quorvel/config.txt", "width=320\nheight=180\nfullscreen=false\ndebug=false\nloadBinaries=true\n");
-    fs::create_directories(dir + "/config");
-    testsupport::BackgroundGame host(dir, "XDG_CONFIG_HOME='" + dir + "/config'",
-                                     "--host " + std::to_string(port) + " --seats cccc --match-points 0 --frames 1000000");
-    if (host.waitForLine("------FINISHED INITIALIZATION------", 0, 90.0) == std::string::npos) {
-        std::cout << host.output();
+    const auto host = testsupport::startMachine("--host " + std::to_string(port) + " --seats cccc --match-points 0 --frames 1000000");
+    if (host->waitForLine("------FINISHED INITIALIZATION------", 0, 90.0) == std::string::npos) {
+        std::cout << host->output();
         return 1;
     }
     if (enet_initialize() != 0)
