@@ -20,7 +20,7 @@ REPORT=$BUILD/bench-report.txt
 BOT_RUNS=${BOT_RUNS:-200}
 GB_FLAGS="--benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_color=false"
 
-for program in frame passes simulation meshes startup bots; do
+for program in frame passes simulation meshes startup bots net; do
     if [ ! -x "$BIN/quorvel_bench_$program" ]; then
         echo "bench: $BIN/quorvel_bench_$program is missing; build with -DQUORVEL_BENCH=ON"
         exit 2
@@ -55,6 +55,8 @@ run() {  # run TITLE PROGRAM ARGS...: one benchmark, its output into the report
     for arena in classic $(ls Quorvel/Arenas); do
         run "computer player tournament, arena $arena" "$BIN/quorvel_bench_bots" --runs "$BOT_RUNS" --arena "$arena"
     done
+    run "network play: the host's time per client" "$BIN/quorvel_bench_net" --host-cost
+    run "network play: a client's bytes and its key to motion" "$BIN/quorvel_bench_net" --client
     echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
     echo "bench: exit ${failed}"
 } 2>&1 | tee "$REPORT"

@@ -6,7 +6,7 @@ set -e
 PACKAGES="cmake make g++ pkg-config
 libbullet-dev libprotobuf-dev protobuf-compiler libglfw3-dev libglew-dev libglm-dev
 libopenal-dev libopenal1 libdevil-dev libassimp-dev libgtest-dev googletest libbenchmark-dev
-xvfb xauth libgl1-mesa-dri xdotool imagemagick"
+xvfb xauth libgl1-mesa-dri xdotool imagemagick libenet-dev"
 
 if [ "$1" = "--fuzz" ]; then
     # clang with libFuzzer and the sanitizer runtimes, for make fuzz.

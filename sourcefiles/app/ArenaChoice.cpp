@@ -38,6 +38,11 @@ void chooseArena(const Options& options)
         std::cout << "config: " << configFilePath() << ": arena=" << state->arena << ": no such arena; playing "
                   << defaultArenaName << std::endl;
         state->arena = defaultArenaName;
+    } else if (state->arena == randomArenaWord && (options.host || options.join)) {
+        // Every machine of a network match must build the same level, and keep it.
+        std::cout << "config: " << configFilePath() << ": arena=random: a network match plays one arena; playing "
+                  << defaultArenaName << std::endl;
+        state->arena = defaultArenaName;
     }
     ArenaPlay::getInstance()->choose(state->arena);
 }

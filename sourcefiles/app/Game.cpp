@@ -20,6 +20,8 @@
 #include "Hud.h"
 #include "InputHandler.h"
 #include "KeyboardSteering.h"
+#include "MeshStorage.h"
+#include "NetSession.h"
 #include "Platform.h"
 #include "PostProcessing.h"
 #include "ReplaySession.h"
@@ -28,6 +30,7 @@
 #include "Seats.h"
 #include "SettingsFile.h"
 #include "ShadowMap.h"
+#include "WorldDigest.h"
 
 #include <algorithm>
 #include <array>
@@ -70,6 +73,8 @@ SteeringMemory steeringMemory;
 
 // The run's recording, replay or fixed clock; null when the command line asked for none.
 ReplaySession* session = nullptr;
+// The run's network match, as its host or a client; null when the command line asked for none.
+NetSession* network = nullptr;
 
 // The framebuffer size reported by the window library's callback, taken up at the next frame;
 // 0 while none is waiting.
@@ -309,6 +314,19 @@ void init()
 
 void update(double frameTime)
 {
+    if (network)
+        network->receive();
+    // A network client runs neither the rules nor the physics: it draws the host's world.
+    if (network && network->isClient())
+        network->updateClient(frameTime);
+    else
+        updateWorld(frameTime);
+    if (network)
+        network->send();
+}
+
+void updateWorld(double frameTime)
+{
     // Controllers first: their Start button is a command, and they come and go while paused too.
     Gamepads::getInstance()->poll();
     // The menus before the commands: an open menu takes the keys.
@@ -362,6 +380,11 @@ void fillSteering(double frameTime)
         const auto active = state->activePlayers.find(name);
         const bool inRound = active != state->activePlayers.end() && active->second == cube;
         controller->steering = inRound ? computer->steer(cube, frameTime) : Steering{};
+        // A person at another machine plays the seat with what arrived from there. The computer
+        // above thought for the seat all the same: the frame does the same work whoever joined (so
+        // a recorded match replays), and the computer takes over at once when the person leaves.
+        if (seat >= 0 && seats->remote[static_cast<std::size_t>(seat)])
+            controller->steering = seats->remoteSteering[static_cast<std::size_t>(seat)];
     }
 }
 
@@ -536,6 +559,16 @@ int runGame(const Options& options)
         chooseArena(options);
     if (session)
         session->beforeInit();
+    // A match over the network is set up (or refused, with its line and status) before the window
+    // opens; the level is loaded first, since host and clients must play the same one.
+    std::unique_ptr<NetSession> ownedNetwork;
+    if (options.host || options.join) {
+        ownedNetwork = std::make_unique<NetSession>(NetSettings{options.host, options.hostPort, options.join, !options.record.empty()});
+        const int refused = ownedNetwork->start(levelDigest(*MeshStorage::getInstance()));
+        if (refused != 0)
+            return refused;
+        network = ownedNetwork.get();
+    }
     GameState* state = GameState::getInstance();
     FrameClock frameClock = startFrameClock();
     init();
@@ -556,13 +589,15 @@ int runGame(const Options& options)
         // A run of a fixed number of frames is a script's: it must not depend on which window
         // of a shared display holds the focus. Nor may a recorded or replayed match, whose only
         // inputs are the recorded ones.
-        if (options.frames <= 0 && !session && !state->menuShown)
+        if (options.frames <= 0 && !session && !state->menuShown && !(network && network->isClient()))
             pauseOnFocusLoss();
         update(frameTime);
 
         ++framesDone;
+        // A client whose host is gone ends at once when a script runs it; a player leaves with Escape.
+        const bool hostGone = network && network->isHostGone() && options.frames > 0;
         const bool lastFrame = (options.frames > 0 && framesDone >= options.frames) || !state->running ||
-                               glfwWindowShouldClose(window) || (session && session->isReplayOver());
+                               glfwWindowShouldClose(window) || (session && session->isReplayOver()) || hostGone;
         // The world is checked before drawing, which must not change it.
         if (session && !session->endFrame())
             break;
@@ -574,10 +609,14 @@ int runGame(const Options& options)
             screenshotTaken = saveScreenshot(options.screenshot, state->width, state->height);
         }
         endFrame();
-        if (options.frames > 0 && framesDone >= options.frames)
+        if ((options.frames > 0 && framesDone >= options.frames) || hostGone)
             glfwSetWindowShouldClose(window, GLFW_TRUE);
     }
 
+    if (network) {
+        network->close();
+        network = nullptr;
+    }
     glfwTerminate();
     GlobalSoundManager::getInstance()->close();
     if (screenshotTaken)

@@ -17,8 +17,11 @@ void initGlew();
 // drawer, shadow map and post-processing.
 void init();
 
-// One frame's simulation step (frame time in seconds) and drawing.
+// One frame's update (frame time in seconds): in a network match the session receives first and
+// sends last; a network client draws the host's world instead of running updateWorld.
 void update(double frameTime);
+// One frame's simulation step (frame time in seconds): commands, rules, steering, physics, scene.
+void updateWorld(double frameTime);
 // Writes every cube's steering value for this frame (frame time in seconds) from whoever sits in
 // its seat: a person through the seat's keys and the game controller on it together, or the
 // computer (while the cube is in the round; standing still once it is out). Any steering key held

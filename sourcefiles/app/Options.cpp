@@ -35,7 +35,7 @@ bool isStartedForPlay(const Options& options)
     if (options.menu)
         return true;
     const bool automated = options.seats || options.frames > 0 || !options.record.empty() ||
-                           !options.replay.empty() || !options.screenshot.empty();
+                           !options.replay.empty() || !options.screenshot.empty() || options.host || options.join;
     return !options.play && !automated;
 }
 
@@ -57,6 +57,10 @@ std::string helpText()
            "  --record FILE        record the match into a replay file\n"
            "  --replay FILE        watch a recorded match again and check that it plays the same\n"
            "  --fixed-step         the game's clock moves exactly 1/60 s per frame\n"
+           "  --host [PORT]        host a match others join over the network (port 26270 unless given)\n"
+           "  --join ADDRESS[:PORT] join the match hosted at ADDRESS (IPv4 or a host name); --seats\n"
+           "                       says who plays at this machine (h---, the default: one person at\n"
+           "                       Blue's keys); the host gives each a seat\n"
            "  --menu               open on the title menu, even with the options above\n"
            "  --play               start straight into the round, without the title menu\n"
            "  --help, -h           print this help and exit\n"
@@ -69,8 +73,10 @@ std::string helpText()
            "(~/.config/quorvel/settings.txt), which the menus write, then the options. Keys: F1 in the game.\n"
            "\n"
            "Exit status: 0 after a normal end, 2 for a bad option or a recording that could never be\n"
-           "saved, 3 when a replay did not play as recorded, 255 for a fatal error such as missing data\n"
-           "or a replay file that is refused.";
+           "saved, 3 when a replay did not play as recorded, 4 when the match to join is full, 5 when it\n"
+           "plays another version, 6 another level, 7 when its host does not answer within 5 s, 8 for a\n"
+           "network address that cannot be used, 255 for a fatal error such as missing data or a replay\n"
+           "file that is refused.";
 }
 
 std::string versionText()
@@ -81,6 +87,7 @@ std::string versionText()
 bool parseOptions(int argc, const char* const* argv, Options& outOptions, std::string& outError)
 {
     Options options;
+    std::optional<std::string> seatsText;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--fixed-step") {
@@ -95,12 +102,27 @@ bool parseOptions(int argc, const char* const* argv, Options& outOptions, std::s
             options.showVersion = true;
             continue;
         }
+        if (option == "--host") {
+            options.host = true;
+            // The port is optional: a whole number right after --host is it.
+            long long port = 0;
+            if (i + 1 < argc && argv[i + 1][0] != '-') {
+                const std::string value = argv[++i];
+                if (!parseWholeNumber(value, 1, 65535, port)) {
+                    outError = "--host takes a port from 1 to 65535, not '" + value + "'";
+                    return false;
+                }
+                options.hostPort = static_cast<int>(port);
+            }
+            continue;
+        }
         if (option == "--menu" || option == "--play") {
             (option == "--menu" ? options.menu : options.play) = true;
             continue;
         }
         if (option != "--frames" && option != "--screenshot" && option != "--seats" && option != "--bot-level" &&
-            option != "--match-points" && option != "--record" && option != "--replay" && option != "--arena") {
+            option != "--match-points" && option != "--record" && option != "--replay" && option != "--arena" &&
+            option != "--join") {
             outError = "unknown option " + option;
             return false;
         }
@@ -131,13 +153,13 @@ bool parseOptions(int argc, const char* const* argv, Options& outOptions, std::s
             }
             options.arena = value;
         } else if (option == "--seats") {
-            SeatKinds seats;
-            std::string problem;
-            if (!parseSeats(value, seats, problem)) {
-                outError = "--seats '" + value + "': " + problem;
+            // Read once every option is known: a machine that joins may bring a single player.
+            seatsText = value;
+        } else if (option == "--join") {
+            JoinAddress address;
+            if (!parseJoinAddress(value, address, outError))
                 return false;
-            }
-            options.seats = seats;
+            options.join = address;
         } else if (option == "--bot-level") {
             BotLevel level = BotLevel::normal;
             if (!parseBotLevel(value, level)) {
@@ -164,6 +186,35 @@ bool parseOptions(int argc, const char* const* argv, Options& outOptions, std::s
     }
     if (options.arena && !options.replay.empty()) {
         outError = "--arena and --replay cannot be used together";
+        return false;
+    }
+    if (seatsText) {
+        SeatKinds seats;
+        std::string problem;
+        if (!parseSeats(*seatsText, seats, problem, options.join ? 1 : leastTakenSeats)) {
+            outError = "--seats '" + *seatsText + "': " + problem;
+            return false;
+        }
+        options.seats = seats;
+    } else if (options.join) {
+        // A machine that joins brings one person at Blue's keys unless told otherwise.
+        options.seats = SeatKinds{SeatKind::person, SeatKind::empty, SeatKind::empty, SeatKind::empty};
+    }
+    if (options.host && options.join) {
+        outError = "--host and --join cannot be used together";
+        return false;
+    }
+    if ((options.host || options.join) && (!options.replay.empty() || options.menu)) {
+        outError = std::string(options.host ? "--host" : "--join") + " cannot be used with " +
+                   (options.menu ? "--menu" : "--replay");
+        return false;
+    }
+    if ((options.host || options.join) && options.arena && *options.arena == randomArenaWord) {
+        outError = "--arena random cannot be used with --host or --join: every machine plays one arena";
+        return false;
+    }
+    if (options.join && !options.record.empty()) {
+        outError = "--join cannot be used with --record: the host records the match";
         return false;
     }
     if (options.menu && options.play) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ComputerPlayers.h"
+#include "NetSession.h"
 #include "Seats.h"
 
 #include <optional>
@@ -20,6 +21,9 @@ struct Options {
     bool fixedStep = false;  // the clock moves exactly 1/60 s per frame, whatever the wall clock says
     bool menu = false;       // --menu: open on the title menu, even with the automation options
     bool play = false;       // --play: straight into the round, without the title menu
+    bool host = false;       // --host: others may join this match over the network
+    int hostPort = defaultNetPort;      // the port --host listens on
+    std::optional<JoinAddress> join;    // --join: play in the match another machine hosts
     bool showHelp = false;     // --help: print the options and stop before anything starts
     bool showVersion = false;  // --version: print the version and stop before anything starts
 };
@@ -30,7 +34,7 @@ constexpr const char* usageLine =
     "[--record FILE | --replay FILE] [--fixed-step]";
 
 // Whether the run opens on the title menu: --menu, or a start for play (none of --seats, --frames,
-// --record, --replay, --screenshot) without --play.
+// --record, --replay, --screenshot, --host, --join) without --play.
 bool isStartedForPlay(const Options& options);
 
 // What --help prints: the usage line, every option, where the data and settings are found.
@@ -42,6 +46,8 @@ std::string versionText();
 // Parses argv; returns false (and leaves outError naming the problem) on an unknown option,
 // a missing value, a frame count that is not a positive whole number, a match length that is not
 // a whole number from 0 to maxMatchPoints, a bad seat spec, an unknown strength, an arena that
-// cannot be named so (whether it exists is known once the data folder is), or both --record and
-// --replay, or --arena with --replay (the replay plays where it was recorded).
+// cannot be named so (whether it exists is known once the data folder is), both --record and
+// --replay, --arena with --replay (the replay plays where it was recorded), a --join address that
+// cannot be read (see parseJoinAddress), both --host and --join, or --join or --host with an
+// option a network match cannot follow (--replay, --menu; --record with --join).
 bool parseOptions(int argc, const char* const* argv, Options& outOptions, std::string& outError);

@@ -36,6 +36,9 @@ unsigned int cornerOf(const std::string& name)
 // for the computer's.
 std::string playerLabel(const std::string& name)
 {
+    const int seat = seatIndex(name);
+    if (seat >= 0 && Seats::getInstance()->remote[static_cast<std::size_t>(seat)])
+        return name + " (net)";
     if (Seats::getInstance()->kindOf(name) == SeatKind::computer)
         return name + " (cpu)";
     return Gamepads::getInstance()->isSeatSteered(name) ? name + " (pad)" : name;
@@ -185,10 +188,12 @@ void Hud::drawItem(const TextInfo& item, const glm::vec4& colour)
 
 std::vector<TextInfo> Hud::helpLayout(int w, int h) const
 {
+    std::vector<std::string> text = helpText;
+    text.insert(text.end(), helpNote.begin(), helpNote.end());
     std::size_t longest = 0;
-    for (const std::string& line : helpText)
+    for (const std::string& line : text)
         longest = std::max(longest, line.size());
-    const int lines = static_cast<int>(helpText.size());
+    const int lines = static_cast<int>(text.size());
     // As large as fits, up to the display's own size, with half a line of room above and below
     // and a character's room left and right.
     const int fitting = std::min(w / static_cast<int>(longest + 2), h / (lines + 1));
@@ -196,7 +201,7 @@ std::vector<TextInfo> Hud::helpLayout(int w, int h) const
     const int left = (w - static_cast<int>(longest) * size) / 2;
     int y = (h + lines * size) / 2 - size;
     std::vector<TextInfo> layout;
-    for (const std::string& line : helpText) {
+    for (const std::string& line : text) {
         layout.emplace_back(left, y, std::max(1, size), line, "left");
         y -= size;
     }

@@ -47,6 +47,9 @@ public:
     // since coloured letters shrunk to a quarter are too dim to glow and a blurred shadow would
     // darken the light around them.
     bool glowPass = false;
+    // Lines the help overlay adds at its end for this run (a network client says what its
+    // command keys do there); empty: none.
+    std::vector<std::string> helpNote;
     int screenWidth = 0;    // pixels, from the last resize; 0: GameState's size
     int screenHeight = 0;
     std::map<unsigned int, TextInfo*> texts;        // owned; items 0..4

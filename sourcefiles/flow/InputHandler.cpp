@@ -65,7 +65,7 @@ void InputHandler::handleKeys()
     GameLogic* logic = GameLogic::getInstance();
     GlobalSoundManager* sound = GlobalSoundManager::getInstance();
 
-    if (isKeyPressedOnce(resetKey)) {
+    if (isKeyPressedOnce(resetKey) && mayChangeMatch()) {
         // Party mode goes first, so the reset sound is the normal one.
         state->partyMode = false;
         logic->resetGame();
@@ -84,16 +84,16 @@ void InputHandler::handleKeys()
         else
             state->running = false;
     }
-    if (isKeyPressedOnce(pauseKey))
+    if (isKeyPressedOnce(pauseKey) && mayChangeMatch())
         togglePause();
-    if (isKeyPressedOnce(continueKey))
+    if (isKeyPressedOnce(continueKey) && mayChangeMatch())
         continueOrNextRound();
-    if (isKeyPressedOnce(partyKey)) {
+    if (isKeyPressedOnce(partyKey) && mayChangeMatch()) {
         logic->togglePartyMode();
         std::cout << (state->partyMode ? "PARTYMODE ACTIVATED!" : "You little partypooper.") << std::endl;
         sound->playSound(state->partyMode ? "StartPartyMode" : "EndPartyMode");
     }
-    if (isKeyPressedOnce(shootUpKey)) {
+    if (isKeyPressedOnce(shootUpKey) && mayChangeMatch()) {
         sound->playSound("ShootUp");
         const std::map<std::string, Cube*> flying = state->activePlayers;
         for (const auto& player : flying)
@@ -116,7 +116,7 @@ void InputHandler::handleKeys()
         std::cout << "FrustumCulling : " << state->frustumCulling << std::endl;
     }
     isKeyPressedOnce(f9Key);
-    if (isKeyPressedOnce(seatsKey))
+    if (isKeyPressedOnce(seatsKey) && mayChangeMatch())
         Seats::getInstance()->toggleIdleSeats();
     if (isKeyPressedOnce(fullscreenKey))
         toggleFullscreen();
@@ -128,12 +128,19 @@ void InputHandler::handleKeys()
     }
 
     // Start is P and Space in one button: the next round once won, else pause or continue.
-    if (Gamepads::getInstance()->startPressed) {
+    if (Gamepads::getInstance()->startPressed && mayChangeMatch()) {
         if (!state->paused && logic->checkRoundOver())
             continueOrNextRound();
         else
             togglePause();
     }
+}
+
+bool InputHandler::mayChangeMatch() const
+{
+    if (!matchCommands)
+        std::cout << clientCommandLine << std::endl;
+    return matchCommands;
 }
 
 void InputHandler::togglePause()

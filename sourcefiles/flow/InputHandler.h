@@ -6,6 +6,9 @@
 // Created at its first use (in the first frame) and never destroyed. A command fires in the
 // frame its key goes down and not again until the key has been released.
 // Kept for the whole run: the key codes and, per key, whether it was down in the previous frame.
+// What a network client's P, R, Space, F7, Backspace, C or Start says.
+constexpr const char* clientCommandLine = "Only the host pauses, resets or changes the match";
+
 class InputHandler {
 public:
     static InputHandler* getInstance();
@@ -45,6 +48,10 @@ public:
     int screenshotKey = 301;  // F12: save this frame as a PNG
     int muteKey = 77;         // M: all sound off/on
 
+    // Off on a network client: only the host pauses, resets or changes the match (P, R, Space,
+    // F7, Backspace, C and a controller's Start); here such a key prints clientCommandLine.
+    bool matchCommands = true;
+
     std::map<int, bool> keyStates;  // key code -> down in the previous poll; every command key from the start
 
 private:
@@ -53,4 +60,7 @@ private:
     // The commands that both a key and a controller's Start button give.
     void togglePause();          // P
     void continueOrNextRound();  // Space: continue when paused, the next round once won
+    // Whether a match command that fired may act here; on a network client it prints
+    // clientCommandLine instead.
+    bool mayChangeMatch() const;
 };

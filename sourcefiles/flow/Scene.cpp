@@ -251,6 +251,18 @@ void Scene::update(double frameTime)
     flameThrower->update(frameTime);
 }
 
+void Scene::updateScenery(double frameTime)
+{
+    objects.insert(objects.end(), pendingObjects.begin(), pendingObjects.end());
+    pendingObjects.clear();
+    camera->update(frameTime);
+    for (SceneObject* object : objects) {
+        if (object->getType() != typeCube)
+            object->update(frameTime);
+    }
+    flameThrower->update(frameTime);
+}
+
 void Scene::render()
 {
     if (GameState::getInstance()->frustumCulling) {

@@ -32,6 +32,9 @@ public:
     // per frame and per round
     // Pending objects join the list, then the camera, every object and the flame thrower move.
     void update(double frameTime);
+    // The same for a world whose cubes are placed from elsewhere (a network client draws the
+    // host's): the camera and every object but the cubes, whose own update would run the rules.
+    void updateScenery(double frameTime);
     // Every object (only the visible ones while culling is on), the flame thrower, the head-up display.
     void render();
     // The shadow pass: the same objects as the last render, then the flame thrower.

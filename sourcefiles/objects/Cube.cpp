@@ -79,6 +79,18 @@ void Cube::init()
     rigidBody->setAngularFactor(btVector3(0.0f, 1.0f, 0.0f));
 }
 
+void Cube::place(const btTransform& placement, const btVector3& velocity)
+{
+    rigidBody->setWorldTransform(placement);
+    if (rigidBody->getMotionState())
+        rigidBody->getMotionState()->setWorldTransform(placement);
+    rigidBody->setLinearVelocity(velocity);
+    float bodyMatrix[16];
+    placement.getOpenGLMatrix(bodyMatrix);
+    model = GameLogic::getInstance()->float16ToMat4(bodyMatrix);
+    refreshMatrices();
+}
+
 void Cube::update(double frameTime)
 {
     GameState* state = GameState::getInstance();

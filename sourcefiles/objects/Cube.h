@@ -39,6 +39,9 @@ public:
     virtual void takeDamage(float amount);  // lose health; out of the round at 0
     // A new start placement (another arena's), taken at the next reset or respawn.
     void setStart(const glm::mat4& placement);
+    // Puts the cube where another machine's world has it (a network client draws the host's):
+    // body, velocity and picture at once, without any rule, sound or steering.
+    void place(const btTransform& placement, const btVector3& velocity);
 
     std::string name;                 // player name, key in the player maps
     Controller* controller = nullptr; // owned

@@ -182,6 +182,15 @@ std::vector<std::unique_ptr<SoundFile>> GlobalSoundManager::loadSoundGroup(const
 
 void GlobalSoundManager::playSound(const std::string& name)
 {
+    if (silenced)
+        return;
+    if (onPlayed)
+        onPlayed(name);
+    playGroup(name);
+}
+
+void GlobalSoundManager::playGroup(const std::string& name)
+{
     if (!context)
         return;
     const auto group = soundGroups.find(name);
@@ -201,10 +210,14 @@ void GlobalSoundManager::playSound(const std::string& name)
 
 void GlobalSoundManager::playGameOverSound(const std::string& name)
 {
+    if (silenced)
+        return;
+    if (onPlayed)
+        onPlayed(announcementMark + name);
     if (!context)
         return;
     if (GameState::getInstance()->partyMode) {
-        playSound("WinningParty");
+        playGroup("WinningParty");
         return;
     }
     const auto announcement = gameOverSounds.find(name);

@@ -7,10 +7,14 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+// What onPlayed hears before a winner's name when the winner's announcement plays.
+constexpr const char* announcementMark = "!";
 
 // Created by the first getInstance() during start-up and never destroyed. Opens the default
 // OpenAL device (which one is OpenAL Soft's choice, e.g. ALSOFT_DRIVERS; the game never picks a
@@ -33,6 +37,14 @@ public:
     // Plays the winner's announcement ("Blue", "Red", "Green" or "Yellow"), or in party mode a
     // "WinningParty" sound.
     void playGameOverSound(const std::string& name);
+
+    // listening in (network play)
+    // Told of every sound the game plays, before it plays: the group's name, or
+    // announcementMark and the winner's name for an announcement. Unset: nobody listens.
+    std::function<void(const std::string&)> onPlayed;
+    // While set, nothing plays and nobody is told: a network client's own world makes no sound,
+    // the host's sounds are the ones it hears.
+    bool silenced = false;
 
     // volume
     // Sets the listener's gain: the setting volume (0..100, held inside that range) as 0..1,
@@ -59,4 +71,6 @@ public:
 
 private:
     GlobalSoundManager();
+    // playSound's work once the listener was told: one sound of the group, or of its party group.
+    void playGroup(const std::string& name);
 };

@@ -69,7 +69,6 @@ std::string keyName(int key)
 
 namespace {
 
-constexpr int leastTakenSeats = 2;  // a round needs someone to beat
 
 bool kindFromLetter(char letter, SeatKind& outKind)
 {
@@ -90,7 +89,7 @@ bool kindFromLetter(char letter, SeatKind& outKind)
 
 } // namespace
 
-bool parseSeats(const std::string& spec, SeatKinds& outKinds, std::string& outError)
+bool parseSeats(const std::string& spec, SeatKinds& outKinds, std::string& outError, int leastTaken)
 {
     constexpr const char* expected =
         "expected four letters for Blue, Red, Green and Yellow, each h (a person), c (the computer) or - (empty)";
@@ -108,8 +107,8 @@ bool parseSeats(const std::string& spec, SeatKinds& outKinds, std::string& outEr
         if (kinds[seat] != SeatKind::empty)
             ++taken;
     }
-    if (taken < leastTakenSeats) {
-        outError = "at least two seats must be taken (h or c)";
+    if (taken < leastTaken) {
+        outError = leastTaken == 1 ? "at least one seat must be taken (h or c)" : "at least two seats must be taken (h or c)";
         return false;
     }
     outKinds = kinds;
@@ -142,6 +141,8 @@ Seats* Seats::getInstance()
 void Seats::seat(const SeatKinds& newKinds)
 {
     kinds = newKinds;
+    remote = {};
+    remoteSteering = {};
     keysPressed = {};
     handedByToggle = {};
 }
@@ -159,8 +160,8 @@ bool Seats::isTaken(const std::string& name) const
 
 bool Seats::isAnyPersonSeated() const
 {
-    for (SeatKind kind : kinds) {
-        if (kind == SeatKind::person)
+    for (int seat = 0; seat < seatCount; ++seat) {
+        if (kinds[seat] == SeatKind::person && !remote[seat])
             return true;
     }
     return false;

@@ -2,6 +2,8 @@
 // the seat's keys, the computer, or nobody.
 #pragma once
 
+#include "Steering.h"
+
 #include <array>
 #include <string>
 
@@ -14,13 +16,17 @@ using SeatKinds = std::array<SeatKind, seatCount>;  // in seat order: Blue, Red,
 // The seats' names in seat order; each is also the name of the seat's cube.
 extern const char* const seatNames[seatCount];
 
+// Seats a match at one machine needs taken: a round needs someone to beat.
+constexpr int leastTakenSeats = 2;
+
 // Every seat a person: the game as four people at one keyboard play it.
 constexpr const char* defaultSeatsSpec = "hhhh";
 
 // Reads a seat spec: four letters in seat order, 'h' a person, 'c' the computer, '-' empty, with
-// at least two seats taken. Returns false (and leaves outError saying what was expected) otherwise;
+// at least leastTaken seats taken (two for a match at one machine; a machine that joins a network
+// match may bring one). Returns false (and leaves outError saying what was expected) otherwise;
 // outKinds is written only on success.
-bool parseSeats(const std::string& spec, SeatKinds& outKinds, std::string& outError);
+bool parseSeats(const std::string& spec, SeatKinds& outKinds, std::string& outError, int leastTaken = leastTakenSeats);
 
 // The seat spec of the kinds, as parseSeats reads it: "hc-c".
 std::string seatsText(const SeatKinds& kinds);
@@ -57,7 +63,7 @@ public:
     // who sits where
     SeatKind kindOf(const std::string& name) const;   // empty for a name that is no seat
     bool isTaken(const std::string& name) const;      // a person or the computer
-    bool isAnyPersonSeated() const;
+    bool isAnyPersonSeated() const;                   // at this machine: remote people do not count
 
     // handovers; each change of hands prints one line, such as "Red is now played by the computer"
     // A steering key of the seat is held this frame: remembered for the seat key, and a computer
@@ -77,6 +83,12 @@ public:
                                             defaultSeatKeys[3]};
     std::array<bool, seatCount> keysPressed = {};     // the seat's steering keys were held at least once
     std::array<bool, seatCount> handedByToggle = {};  // handed to the computer by the seat key's last press
+    // Network play: a person at another machine plays the seat, which the computer holds for them
+    // (its kind stays computer): the frame loop steers the cube with remoteSteering, which the
+    // network session writes as it arrives, and the head-up display marks it "(net)". Never set
+    // outside network play.
+    std::array<bool, seatCount> remote = {};
+    std::array<Steering, seatCount> remoteSteering = {};
 
 private:
     Seats() = default;

@@ -206,6 +206,20 @@ TEST(Options, RejectsBadOptions)
         {"quorvel", "--arena", "Ring"},
         {"quorvel", "--arena", "../ring"},
         {"quorvel", "--arena", "ring", "--replay", "b.replay"},
+        {"quorvel", "--host", "0"},
+        {"quorvel", "--host", "65536"},
+        {"quorvel", "--host", "port"},
+        {"quorvel", "--join"},
+        {"quorvel", "--join", "host:0"},
+        {"quorvel", "--join", "[::1"},
+        {"quorvel", "--join", "a", "--seats", "----"},
+        {"quorvel", "--host", "--join", "a"},
+        {"quorvel", "--join", "a", "--record", "a.replay"},
+        {"quorvel", "--join", "a", "--replay", "a.replay"},
+        {"quorvel", "--host", "--replay", "a.replay"},
+        {"quorvel", "--host", "--menu"},
+        {"quorvel", "--host", "--arena", "random"},
+        {"quorvel", "--join", "a", "--arena", "random"},
     };
     for (const auto& argv : cases) {
         std::string joined;
@@ -585,3 +599,41 @@ TEST(GameBinary, InstalledGamePlaysFromAnyFolder)
 }
 
 } // namespace
+
+// The network options: --host takes an optional port, --join an address and lets a machine bring
+// a single player (one person at Blue's keys unless --seats says otherwise).
+TEST(Options, ReadsHostAndJoin)
+{
+    const struct {
+        std::vector<const char*> argv;
+        bool host;
+        int hostPort;
+        const char* join;
+        int joinPort;
+        const char* seats;
+    } cases[] = {
+        {{"quorvel", "--host"}, true, 26270, "", 0, ""},
+        {{"quorvel", "--host", "27000", "--seats", "hc-c"}, true, 27000, "", 0, "hc-c"},
+        {{"quorvel", "--host", "--frames", "5"}, true, 26270, "", 0, ""},
+        {{"quorvel", "--join", "192.0.2.7"}, false, 26270, "192.0.2.7", 26270, "h---"},
+        {{"quorvel", "--join", "game.example:9000", "--seats", "--c-"}, false, 26270, "game.example", 9000, "--c-"},
+        {{"quorvel", "--host", "--record", "net.replay"}, true, 26270, "", 0, ""},
+    };
+    for (const auto& c : cases) {
+        std::string joined;
+        for (const char* word : c.argv)
+            joined += std::string(word) + " ";
+        SCOPED_TRACE(joined);
+        Options options;
+        std::string error;
+        ASSERT_TRUE(parseOptions(static_cast<int>(c.argv.size()), c.argv.data(), options, error)) << error;
+        EXPECT_EQ(options.host, c.host);
+        EXPECT_EQ(options.hostPort, c.hostPort);
+        EXPECT_EQ(options.join.has_value(), *c.join != '\0');
+        if (options.join) {
+            EXPECT_EQ(options.join->host, c.join);
+            EXPECT_EQ(options.join->port, c.joinPort);
+        }
+        EXPECT_EQ(options.seats ? seatsText(*options.seats) : "", c.seats);
+    }
+}

@@ -5,6 +5,7 @@
 #include "GameState.h"
 #include "Gamepads.h"
 #include "MeshInfo.h"
+#include "Seats.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -276,6 +277,49 @@ TEST_F(HudTest, MarksSeatSteeredByController)
     }
     pads.unplugAll();
     pollQuietly();
+}
+
+// A seat a person at another machine plays is marked "(net)", in play and in the scores, though
+// the computer holds the seat underneath; once that person leaves, the computer's own mark comes
+// back.
+TEST_F(HudTest, MarksSeatPlayedFromAnotherMachine)
+{
+    GameState* state = GameState::getInstance();
+    Seats* seats = Seats::getInstance();
+    const SeatKinds kindsBefore = seats->kinds;
+    const struct {
+        const char* name;
+        std::function<void()> setUp;
+        std::array<std::string, 5> texts;
+    } cases[] = {
+        {"Red played from afar",
+         [&] {
+             seats->kinds[1] = SeatKind::computer;
+             seats->remote[1] = true;
+         },
+         {"Blue: 100", "Green: 100", "Red (net): 100", "Yellow: 100", ""}},
+        {"the scores keep the mark",
+         [&] {
+             for (const char* name : {"Blue", "Green", "Yellow"})
+                 state->activePlayers.erase(name);
+             cube("Red")->score = 3;
+         },
+         {"Blue: 0", "Green: 0", "Red (net): 3", "Yellow: 0", "Red wins! [SPACE]"}},
+        {"the person left: the computer plays",
+         [&] {
+             seats->remote[1] = false;
+             for (const char* name : {"Blue", "Green", "Yellow"})
+                 state->activePlayers[name] = cube(name);
+         },
+         {"Blue: 100", "Green: 100", "Red (cpu): 100", "Yellow: 100", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.setUp();
+        EXPECT_EQ(drawnTexts(), c.texts);
+    }
+    seats->kinds = kindsBefore;
+    seats->remote = {};
 }
 
 } // namespace

@@ -338,3 +338,31 @@ TEST_F(InputHandlerTest, HelpStandsTheRoundStill)
 }
 
 } // namespace
+
+// On a network client only the host changes the match: each of its commands prints the one line
+// that says so and changes nothing here, not the pause, the round, party mode or the seats.
+TEST_F(InputHandlerTest, MatchCommandsOnlyOnTheHost)
+{
+    InputHandler* input = InputHandler::getInstance();
+    input->matchCommands = false;
+    const struct {
+        const char* name;
+        int key;
+    } cases[] = {
+        {"P", GLFW_KEY_P},           {"R", GLFW_KEY_R},   {"Space", GLFW_KEY_SPACE}, {"F7", GLFW_KEY_F7},
+        {"Backspace", GLFW_KEY_BACKSPACE}, {"C", GLFW_KEY_C},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Switches before = Switches::now();
+        const int round = GameLogic::getInstance()->roundNumber;
+        const SeatKinds seats = Seats::getInstance()->kinds;
+        EXPECT_EQ(frameWithKeys({c.key}), std::string(clientCommandLine) + "\n");
+        world.keyboard.release(c.key);
+        world.frame();
+        EXPECT_TRUE(Switches::now() == before);
+        EXPECT_EQ(GameLogic::getInstance()->roundNumber, round);
+        EXPECT_EQ(Seats::getInstance()->kinds, seats);
+    }
+    input->matchCommands = true;
+}

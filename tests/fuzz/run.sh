@@ -9,7 +9,7 @@ set -e
 build=$1
 runs=${2:-200000}
 for target in config mesh_cache wav dds text_layout image_header cache_name cache_physics replay imported_meshes \
-    mapping_line level_import; do
+    mapping_line net_client net_host level_import; do
     work="$build/fuzz/work/$target"
     mkdir -p "$work/corpus"
     if ! "$build/fuzz/fuzz_$target" -runs="$runs" -artifact_prefix="$work/" "$work/corpus" \

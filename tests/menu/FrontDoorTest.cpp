@@ -373,6 +373,8 @@ TEST(StartedForPlay, TitleMenuOnlyForAStartForPlay)
         {{"--record", "a.replay"}, false},
         {{"--replay", "a.replay"}, false},
         {{"--match-points", "3"}, true},
+        {{"--host"}, false},
+        {{"--join", "192.0.2.7"}, false},
         {{"--menu", "--frames", "90", "--screenshot", "menu.png"}, true},
     };
     for (const auto& row : rows) {

@@ -171,6 +171,21 @@ RunResult runCommand(const std::string& command, const std::string& directory)
     return result;
 }
 
+std::string machineFolder()
+{
+    const std::string dir = useScratchDataFolder();
+    useRepositoryDataFolder();
+    writeFile(dir + "/Quorvel/config.txt", "width=320\nheight=180\nfullscreen=false\ndebug=false\nloadBinaries=true\n");
+    fs::create_directories(dir + "/config");
+    return dir;
+}
+
+std::unique_ptr<BackgroundGame> startMachine(const std::string& arguments)
+{
+    const std::string dir = machineFolder();
+    return std::make_unique<BackgroundGame>(dir, "XDG_CONFIG_HOME='" + dir + "/config'", arguments);
+}
+
 BackgroundGame::BackgroundGame(const std::string& folder, const std::string& environment, const std::string& arguments)
     : dir(folder)
 {

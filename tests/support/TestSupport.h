@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -94,6 +95,13 @@ public:
 
     std::string dir;
 };
+
+// Another machine for a network match: a scratch copy of the data folder with a small window
+// (320 x 180) and an empty settings folder config/ beside it. The working directory stays the
+// repository's. Returns the folder.
+std::string machineFolder();
+// The built game in its own machine's folder, its settings kept there.
+std::unique_ptr<BackgroundGame> startMachine(const std::string& arguments);
 
 // Runs an xdotool command line on the display (at most 20 seconds).
 RunResult xdotool(const std::string& arguments);
