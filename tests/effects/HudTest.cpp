@@ -149,8 +149,9 @@ TEST_F(HudTest, TextFitsTheFramebuffer)
             EXPECT_LE(box.right, static_cast<float>(c.width)) << "help line " << line;
             EXPECT_GE(box.bottom, 0.0f) << "help line " << line;
             EXPECT_LE(box.top, static_cast<float>(c.height)) << "help line " << line;
-            if (line > 0)
+            if (line > 0) {
                 EXPECT_LE(help[line].y + help[line].size, help[line - 1].y) << "help line " << line;
+            }
         }
         EXPECT_LE(help.front().size, c.size);
     }
