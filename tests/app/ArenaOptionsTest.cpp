@@ -58,6 +58,9 @@ TEST(ArenaOptions, ArenaSettingPlaysItOrFallsBackToTheDefault)
         {"arena=nowhere", "", "config: Quorvel/config.txt: arena=nowhere: no such arena; playing classic", ""},
         {"arena=ring", "", "", "Playing the arena ring\n"},
         {"arena=nowhere", " --arena square", "", "Playing the arena square\n"},
+        // Every machine of a network match must keep one arena.
+        {"arena=random", " --host 26391",
+         "config: Quorvel/config.txt: arena=random: a network match plays one arena; playing classic", ""},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(std::string(row.setting) + row.options);
