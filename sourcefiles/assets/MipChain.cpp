@@ -39,6 +39,28 @@ std::vector<Tap> tapsAlong(int sourceSize, int targetSize)
     return taps;
 }
 
+// Both sides even, as every texture of the game has: each texel blends the 2 x 2 it covers at
+// half weight, which is the rounded-up mean of each pair, across and then down. One pass over
+// contiguous bytes, which the compiler turns into vector code.
+void halveEvenLevel(const std::uint8_t* source, int width, int channels, MipLevel& level)
+{
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);
+    const std::size_t stride = static_cast<std::size_t>(channels);
+    std::uint8_t* out = level.texels.data();
+    for (int row = 0; row < level.height; ++row) {
+        const std::uint8_t* top = source + static_cast<std::size_t>(2 * row) * rowBytes;
+        const std::uint8_t* bottom = top + rowBytes;
+        for (int column = 0; column < level.width; ++column) {
+            const std::size_t left = static_cast<std::size_t>(2 * column) * stride;
+            for (std::size_t c = 0; c < stride; ++c) {
+                const unsigned upper = (top[left + c] + top[left + stride + c] + 1u) >> 1;
+                const unsigned lower = (bottom[left + c] + bottom[left + stride + c] + 1u) >> 1;
+                *out++ = static_cast<std::uint8_t>((upper + lower + 1u) >> 1);
+            }
+        }
+    }
+}
+
 } // namespace
 
 MipLevel halveLevel(const std::uint8_t* source, int width, int height, int channels)
@@ -49,6 +71,10 @@ MipLevel halveLevel(const std::uint8_t* source, int width, int height, int chann
     level.height = std::max(1, height / 2);
     level.texels.resize(static_cast<std::size_t>(level.width) * static_cast<std::size_t>(level.height) *
                         static_cast<std::size_t>(channels));
+    if (width % 2 == 0 && height % 2 == 0) {
+        halveEvenLevel(source, width, channels, level);
+        return level;
+    }
     const std::vector<Tap> across = tapsAlong(width, level.width);
     const std::vector<Tap> down = tapsAlong(height, level.height);
     const std::size_t rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);

@@ -29,6 +29,7 @@ TEST(MipChain, HalvesLikeALinearBlit)
         {"2 x 2 colour averages to one texel", 2, 2, 3, {0, 10, 200, 10, 20, 201, 20, 30, 202, 30, 40, 204}, 1, 1,
          {15, 25, 202}},
         {"a half rounds up", 2, 1, 1, {0, 1}, 1, 1, {1}},
+        {"4 x 2 rounds each pair, then the two rows", 4, 2, 1, {0, 1, 10, 13, 2, 2, 250, 255}, 2, 1, {2, 133}},
         {"4 x 1 pairs up, height stays 1", 4, 1, 1, {0, 100, 200, 255}, 2, 1, {50, 228}},
         {"3 x 1 takes the middle texel", 3, 1, 1, {10, 77, 200}, 1, 1, {77}},
         {"5 x 1 samples at 0.75 and 3.25", 5, 1, 1, {0, 40, 80, 120, 160}, 2, 1, {30, 130}},
