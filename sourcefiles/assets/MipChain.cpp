@@ -39,6 +39,28 @@ std::vector<Tap> tapsAlong(int sourceSize, int targetSize)
     return taps;
 }
 
+// The level below an image whose sides are both even: every texel covers 2 x 2 whole texels
+// and every blend has the weight one half, where blend(a, b, 128) is (a + b + 1) / 2. The same
+// bytes as the general way, without its taps and their weights: every level of the game's
+// textures (square, their sides powers of two) is made this way.
+void halveEvenLevel(const std::uint8_t* source, int width, int channels, MipLevel& level)
+{
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);
+    const std::size_t step = static_cast<std::size_t>(channels);
+    std::uint8_t* out = level.texels.data();
+    for (int y = 0; y < level.height; ++y) {
+        const std::uint8_t* top = source + static_cast<std::size_t>(2 * y) * rowBytes;
+        const std::uint8_t* bottom = top + rowBytes;
+        for (int x = 0; x < level.width; ++x, top += 2 * step, bottom += 2 * step) {
+            for (std::size_t c = 0; c < step; ++c) {
+                const int upper = (top[c] + top[c + step] + 1) >> 1;
+                const int lower = (bottom[c] + bottom[c + step] + 1) >> 1;
+                *out++ = static_cast<std::uint8_t>((upper + lower + 1) >> 1);
+            }
+        }
+    }
+}
+
 } // namespace
 
 MipLevel halveLevel(const std::uint8_t* source, int width, int height, int channels)
@@ -49,6 +71,10 @@ MipLevel halveLevel(const std::uint8_t* source, int width, int height, int chann
     level.height = std::max(1, height / 2);
     level.texels.resize(static_cast<std::size_t>(level.width) * static_cast<std::size_t>(level.height) *
                         static_cast<std::size_t>(channels));
+    if (width % 2 == 0 && height % 2 == 0) {
+        halveEvenLevel(source, width, channels, level);
+        return level;
+    }
     const std::vector<Tap> across = tapsAlong(width, level.width);
     const std::vector<Tap> down = tapsAlong(height, level.height);
     const std::size_t rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);
