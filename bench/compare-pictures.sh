@@ -9,7 +9,9 @@
 # some). Passes when no colour channel of any pixel differs by more than MAX_LEVELS (default 2) of
 # 255. Needs a display and a sound device, as the benchmark does:
 #   ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1280x720x24" sh bench/compare-pictures.sh A B
-# The pictures stay in PICTURES (default: a new temporary folder, named at the end).
+# Each build plays with the data of the source tree it was built from (its CMakeCache.txt names
+# it), so the pictures also compare changed shaders. The pictures stay in PICTURES (default: a new
+# temporary folder, named at the end).
 set -u
 
 if [ $# -lt 2 ]; then
@@ -35,8 +37,13 @@ for side in old new; do
     for frame in $frames; do
         shots="$shots --shot $frame $pictures/$side-$frame.png"
     done
+    # Each build plays with the data (shaders, textures, meshes) of the source tree it was built
+    # from, so a change of a shader is compared too; this checkout's data when that tree is gone.
+    data=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$folder/CMakeCache.txt" 2>/dev/null)/Quorvel
+    [ -d "$data/Shaderfiles" ] || data=$root/Quorvel
+    echo "compare-pictures: the $side build plays with the data in $data"
     # shellcheck disable=SC2086
-    if ! (cd "$root" && "$folder/bench/quorvel_bench_frame" --warmup 0 --frames $((last + 1)) --no-empty $shots) \
+    if ! (cd "$root" && QUORVEL_DATA=$data "$folder/bench/quorvel_bench_frame" --warmup 0 --frames $((last + 1)) --no-empty $shots) \
         > "$pictures/$side.txt" 2>&1; then
         echo "compare-pictures: the $side build's benchmark failed, see $pictures/$side.txt"
         exit 2

@@ -39,23 +39,23 @@ std::vector<Tap> tapsAlong(int sourceSize, int targetSize)
     return taps;
 }
 
-// Both sides even, as every texture of the game has: each texel blends the 2 x 2 it covers at
-// half weight, which is the rounded-up mean of each pair, across and then down. One pass over
-// contiguous bytes, which the compiler turns into vector code.
+// The level below an image whose sides are both even: every texel covers 2 x 2 whole texels
+// and every blend has the weight one half, where blend(a, b, 128) is (a + b + 1) / 2. The same
+// bytes as the general way, without its taps and their weights: every level of the game's
+// textures (square, their sides powers of two) is made this way.
 void halveEvenLevel(const std::uint8_t* source, int width, int channels, MipLevel& level)
 {
     const std::size_t rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);
-    const std::size_t stride = static_cast<std::size_t>(channels);
+    const std::size_t step = static_cast<std::size_t>(channels);
     std::uint8_t* out = level.texels.data();
-    for (int row = 0; row < level.height; ++row) {
-        const std::uint8_t* top = source + static_cast<std::size_t>(2 * row) * rowBytes;
+    for (int y = 0; y < level.height; ++y) {
+        const std::uint8_t* top = source + static_cast<std::size_t>(2 * y) * rowBytes;
         const std::uint8_t* bottom = top + rowBytes;
-        for (int column = 0; column < level.width; ++column) {
-            const std::size_t left = static_cast<std::size_t>(2 * column) * stride;
-            for (std::size_t c = 0; c < stride; ++c) {
-                const unsigned upper = (top[left + c] + top[left + stride + c] + 1u) >> 1;
-                const unsigned lower = (bottom[left + c] + bottom[left + stride + c] + 1u) >> 1;
-                *out++ = static_cast<std::uint8_t>((upper + lower + 1u) >> 1);
+        for (int x = 0; x < level.width; ++x, top += 2 * step, bottom += 2 * step) {
+            for (std::size_t c = 0; c < step; ++c) {
+                const int upper = (top[c] + top[c + step] + 1) >> 1;
+                const int lower = (bottom[c] + bottom[c + step] + 1) >> 1;
+                *out++ = static_cast<std::uint8_t>((upper + lower + 1) >> 1);
             }
         }
     }

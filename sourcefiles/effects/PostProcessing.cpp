@@ -41,15 +41,17 @@ GLuint makeDepthRenderbuffer(int width, int height)
     return renderbuffer;
 }
 
-// One render target: colour texture on attachment 0 and a depth renderbuffer of the same size.
-// Reports an incomplete framebuffer and goes on with it.
-void buildFramebuffer(int width, int height, GLuint& outFramebuffer, GLuint& outTexture, GLuint& outDepth)
+// One render target: colour texture on attachment 0 and, when `outDepth` is given, a depth
+// renderbuffer of the same size. Reports an incomplete framebuffer and goes on with it.
+void buildFramebuffer(int width, int height, GLuint& outFramebuffer, GLuint& outTexture, GLuint* outDepth)
 {
     glGenFramebuffers(1, &outFramebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, outFramebuffer);
     outTexture = makeColourTexture(width, height);
-    outDepth = makeDepthRenderbuffer(width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, outDepth);
+    if (outDepth) {
+        *outDepth = makeDepthRenderbuffer(width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, *outDepth);
+    }
     glFramebufferTexture(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, outTexture, 0);
     const GLenum DrawBuffers[1] = {GL_COLOR_ATTACHMENT0};
     glDrawBuffers(1, DrawBuffers);
@@ -67,7 +69,7 @@ void PostProcessing::init()
     smallWidth = std::max(1, width / 4);
     smallHeight = std::max(1, height / 4);
 
-    buildFramebuffer(width, height, sceneFramebuffer, sceneTexture, sceneDepth);
+    buildFramebuffer(width, height, sceneFramebuffer, sceneTexture, &sceneDepth);
 
     glGenVertexArrays(1, &quadArray);
     glBindVertexArray(quadArray);
@@ -78,15 +80,15 @@ void PostProcessing::init()
     bloomTextureLocation = glGetUniformLocation(finalProgram, "bloomTexture");
     finalGaussLocation = glGetUniformLocation(finalProgram, "finalGauss");
 
-    buildFramebuffer(smallWidth, smallHeight, smallFramebuffer, smallTexture, smallDepth);
+    buildFramebuffer(smallWidth, smallHeight, smallFramebuffer, smallTexture, &smallDepth);
 
     blurProgram = buildEffectProgram("gaussian.vert", "gaussian.frag");
     blurSamplerLocation = glGetUniformLocation(blurProgram, "resampleTexture");
-    buildFramebuffer(smallWidth, smallHeight, blurFramebuffer, blurTexture, blurDepth);
+    buildFramebuffer(smallWidth, smallHeight, blurFramebuffer, blurTexture, nullptr);
 
     blur2Program = buildEffectProgram("gaussian2.vert", "gaussian2.frag");
     blur2SamplerLocation = glGetUniformLocation(blur2Program, "resampleTexture");
-    buildFramebuffer(smallWidth, smallHeight, blur2Framebuffer, blur2Texture, blur2Depth);
+    buildFramebuffer(smallWidth, smallHeight, blur2Framebuffer, blur2Texture, nullptr);
 }
 
 void PostProcessing::resize(int newWidth, int newHeight)
@@ -96,20 +98,23 @@ void PostProcessing::resize(int newWidth, int newHeight)
     smallWidth = std::max(1, width / 4);
     smallHeight = std::max(1, height / 4);
     // New storage for the same textures and renderbuffers: the framebuffers keep them attached.
+    // The blur targets have no depth buffer (0).
     const struct {
         GLuint framebuffer, texture, depth;
         int w, h;
     } targets[] = {
         {sceneFramebuffer, sceneTexture, sceneDepth, width, height},
         {smallFramebuffer, smallTexture, smallDepth, smallWidth, smallHeight},
-        {blurFramebuffer, blurTexture, blurDepth, smallWidth, smallHeight},
-        {blur2Framebuffer, blur2Texture, blur2Depth, smallWidth, smallHeight},
+        {blurFramebuffer, blurTexture, 0, smallWidth, smallHeight},
+        {blur2Framebuffer, blur2Texture, 0, smallWidth, smallHeight},
     };
     for (const auto& target : targets) {
         glBindTexture(GL_TEXTURE_2D, target.texture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, target.w, target.h, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
-        glBindRenderbuffer(GL_RENDERBUFFER, target.depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT, target.w, target.h);
+        if (target.depth) {
+            glBindRenderbuffer(GL_RENDERBUFFER, target.depth);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT, target.w, target.h);
+        }
         glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
             std::cout << "FrameBuffer build failed" << std::endl;

@@ -4,8 +4,8 @@
 
 #include "Gl.h"
 
-// Owns four framebuffers with their colour textures and depth renderbuffers, the full-screen
-// quad and the three programs. One file-level object of the start-up code; constructed without
+// Owns four framebuffers with their colour textures (the two scene targets with depth
+// renderbuffers), the full-screen quad and the three programs. One file-level object of the start-up code; constructed without
 // GL work, built by init at the window's size; resize gives the targets a new size.
 class PostProcessing {
 public:
@@ -33,8 +33,9 @@ public:
 
     GLuint sceneFramebuffer = 0, sceneTexture = 0, sceneDepth = 0;
     GLuint smallFramebuffer = 0, smallTexture = 0, smallDepth = 0;
-    GLuint blurFramebuffer = 0, blurTexture = 0, blurDepth = 0;
-    GLuint blur2Framebuffer = 0, blur2Texture = 0, blur2Depth = 0;
+    // The blurs draw with the depth test off: their targets have no depth buffer.
+    GLuint blurFramebuffer = 0, blurTexture = 0;
+    GLuint blur2Framebuffer = 0, blur2Texture = 0;
 
     GLuint finalProgram = 0;            // "renderToScreen"
     GLint finalGaussLocation = -1;      // "finalGauss": unit 1, blur2Texture

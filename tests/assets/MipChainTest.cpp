@@ -44,6 +44,46 @@ TEST(MipChain, HalvesLikeALinearBlit)
     }
 }
 
+// A patterned image: gradients, a hard edge and noise, so that every filter tap matters.
+Bytes pattern(int width, int height, int channels);
+
+// Where both sides are even (every level of the game's textures) each texel is the mean of the
+// 2 x 2 texels it covers, across first and then down, each mean rounded half up to a byte, on
+// every channel and up to the last row and column: one rounding taken the other way, or a texel
+// read from the wrong row, and the chain no longer matches OpenGL's own levels.
+TEST(MipChain, EvenSidesAverageTwoByTwo)
+{
+    const struct {
+        int width, height, channels;
+    } rows[] = {
+        {2, 2, 1}, {6, 4, 3}, {8, 2, 4}, {4, 8, 2}, {64, 32, 3},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.width) + " x " + std::to_string(row.height) + " x " +
+                     std::to_string(row.channels));
+        const Bytes image = pattern(row.width, row.height, row.channels);
+        const MipLevel level = halveLevel(image.data(), row.width, row.height, row.channels);
+        ASSERT_EQ(level.width, row.width / 2);
+        ASSERT_EQ(level.height, row.height / 2);
+        const auto at = [&](int x, int y, int c) {
+            return static_cast<int>(image[static_cast<std::size_t>((y * row.width + x) * row.channels + c)]);
+        };
+        int wrong = 0;
+        for (int y = 0; y < level.height; ++y) {
+            for (int x = 0; x < level.width; ++x) {
+                for (int c = 0; c < row.channels; ++c) {
+                    const int upper = (at(2 * x, 2 * y, c) + at(2 * x + 1, 2 * y, c) + 1) / 2;
+                    const int lower = (at(2 * x, 2 * y + 1, c) + at(2 * x + 1, 2 * y + 1, c) + 1) / 2;
+                    const int expected = (upper + lower + 1) / 2;
+                    if (level.texels[static_cast<std::size_t>((y * level.width + x) * row.channels + c)] != expected)
+                        ++wrong;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "bytes that are not the rounded 2 x 2 mean";
+    }
+}
+
 // The chain runs down to 1 x 1 and no further; a 1 x 1 image has nothing below it.
 TEST(MipChain, RunsDownToOneByOne)
 {

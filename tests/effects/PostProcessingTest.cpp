@@ -36,8 +36,9 @@ GLint renderbufferWidth(GLuint renderbuffer)
     return width;
 }
 
-// The small targets are a quarter of the window in each direction, truncated; every target is
-// complete and its depth buffer matches its colour texture.
+// The small targets are a quarter of the window in each direction, truncated, whether built at
+// the size or resized to it; every target is complete, and each scene target's depth buffer
+// matches its colour texture (the blur targets have none: the blurs draw without the depth test).
 TEST(PostProcessing, TargetSizes)
 {
     testsupport::ensureWindow();
@@ -56,32 +57,46 @@ TEST(PostProcessing, TargetSizes)
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
         state->width = c.width;
         state->height = c.height;
-        PostProcessing post;
-        post.init();
-        EXPECT_EQ(post.smallWidth, c.smallWidth);
-        EXPECT_EQ(post.smallHeight, c.smallHeight);
+        PostProcessing built;
+        built.init();
+        state->width = 640;
+        state->height = 480;
+        PostProcessing resized;
+        resized.init();
+        resized.resize(c.width, c.height);
+        for (const PostProcessing* post : {&built, &resized}) {
+            SCOPED_TRACE(post == &built ? "built" : "resized");
+            EXPECT_EQ(post->smallWidth, c.smallWidth);
+            EXPECT_EQ(post->smallHeight, c.smallHeight);
 
-        const struct {
-            const char* name;
-            GLuint framebuffer, texture, depth;
-            int width, height;
-        } targets[] = {
-            {"scene", post.sceneFramebuffer, post.sceneTexture, post.sceneDepth, c.width, c.height},
-            {"small", post.smallFramebuffer, post.smallTexture, post.smallDepth, c.smallWidth, c.smallHeight},
-            {"blur", post.blurFramebuffer, post.blurTexture, post.blurDepth, c.smallWidth, c.smallHeight},
-            {"blur2", post.blur2Framebuffer, post.blur2Texture, post.blur2Depth, c.smallWidth, c.smallHeight},
-        };
-        for (const auto& t : targets) {
-            SCOPED_TRACE(t.name);
-            const TextureSize size = sizeOf(t.texture);
-            EXPECT_EQ(size.width, t.width);
-            EXPECT_EQ(size.height, t.height);
-            EXPECT_EQ(renderbufferWidth(t.depth), t.width);
-            glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
-            EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+            const struct {
+                const char* name;
+                GLuint framebuffer, texture, depth;  // depth 0: none
+                int width, height;
+            } targets[] = {
+                {"scene", post->sceneFramebuffer, post->sceneTexture, post->sceneDepth, c.width, c.height},
+                {"small", post->smallFramebuffer, post->smallTexture, post->smallDepth, c.smallWidth, c.smallHeight},
+                {"blur", post->blurFramebuffer, post->blurTexture, 0, c.smallWidth, c.smallHeight},
+                {"blur2", post->blur2Framebuffer, post->blur2Texture, 0, c.smallWidth, c.smallHeight},
+            };
+            for (const auto& t : targets) {
+                SCOPED_TRACE(t.name);
+                const TextureSize size = sizeOf(t.texture);
+                EXPECT_EQ(size.width, t.width);
+                EXPECT_EQ(size.height, t.height);
+                if (t.depth) {
+                    EXPECT_EQ(renderbufferWidth(t.depth), t.width);
+                }
+                glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+                EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+                GLint depthType = -1;
+                glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT,
+                                                      GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &depthType);
+                EXPECT_EQ(depthType, t.depth ? GL_RENDERBUFFER : GL_NONE);
+            }
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         }
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
     state->width = windowWidth;
     state->height = windowHeight;
