@@ -668,10 +668,14 @@ Steering Brain::pilot(const Glance& seen, const Surroundings& world)
         return traps[i].armed ? ahead < switchIn[i] : ahead >= switchIn[i];
     };
 
-    // One steering tried out: held for the commit time, then either braking to a stop or held
-    // on. The drops are judged on the braking run (it must always be able to stop); the traps on
-    // whichever run keeps out of them better (crossing the beam quickly is as good as stopping).
-    auto tryOut = [&](glm::vec2 push, bool holdOn, float& outDropCost, float& outTrapTime, glm::vec2& outVelocity) {
+    // One steering tried out: held for the commit time, then braking to a stop, held on, or held
+    // only until it is out of every trap that burns within the look-ahead and then braking. The
+    // drops are judged on the braking run (it must always be able to stop); the traps on whichever
+    // run keeps out of them better (crossing the beam quickly is as good as stopping). Holding on
+    // only until clear is how a cube gets out of a wide trap on a small floor, where a push held
+    // for the whole look-ahead would carry it over the edge and a short push leaves it in the fire.
+    enum class Run { brake, holdOn, holdUntilClear };
+    auto tryOut = [&](glm::vec2 push, Run run, float& outDropCost, float& outTrapTime, glm::vec2& outVelocity) {
         glm::vec2 position = start;
         glm::vec2 velocity = startVelocity;
         bool bumped = bumpTarget == nullptr;
@@ -680,13 +684,21 @@ Steering Brain::pilot(const Glance& seen, const Surroundings& world)
         float trapTime = 0.0f;
         outVelocity = velocity;
         bool judged = false;  // outVelocity taken: the speed it reaches by its own steering
+        bool clear = run != Run::holdUntilClear;  // out of the traps: from here on it brakes
         for (float ahead = planStep; ahead <= lookAhead + 1e-4f; ahead += planStep) {
             glm::vec2 control = push;
             if (ahead > skill.commitTime) {
                 if (!judged)
                     outVelocity = velocity;
                 judged = true;
-                if (!holdOn)
+                if (!clear) {
+                    clear = true;
+                    for (std::size_t i = 0; i < trapCount; ++i) {
+                        if ((trapArmedAt(i, ahead) || trapArmedAt(i, lookAhead)) && traps[i].covers(position, height))
+                            clear = false;
+                    }
+                }
+                if (run == Run::brake || (run == Run::holdUntilClear && clear))
                     control = glm::clamp(-velocity / (pushAcceleration * planStep), glm::vec2(-1.0f), glm::vec2(1.0f));
             }
             position += velocity * planStep;
@@ -744,14 +756,16 @@ Steering Brain::pilot(const Glance& seen, const Surroundings& world)
         float dropCost = 0.0f;
         float trapTime = 0.0f;
         glm::vec2 velocity;
-        tryOut(candidates[i], false, dropCost, trapTime, velocity);
-        if (trapTime > 0.0f) {
-            float onDropCost = 0.0f;
-            float onTrapTime = 0.0f;
-            glm::vec2 onVelocity;
-            tryOut(candidates[i], true, onDropCost, onTrapTime, onVelocity);
-            if (onTrapTime < trapTime && onDropCost <= dropCost + 1.0f)
-                trapTime = onTrapTime;
+        tryOut(candidates[i], Run::brake, dropCost, trapTime, velocity);
+        for (Run other : {Run::holdOn, Run::holdUntilClear}) {
+            if (trapTime <= 0.0f)
+                break;
+            float otherDropCost = 0.0f;
+            float otherTrapTime = 0.0f;
+            glm::vec2 otherVelocity;
+            tryOut(candidates[i], other, otherDropCost, otherTrapTime, otherVelocity);
+            if (otherTrapTime < trapTime && otherDropCost <= dropCost + 1.0f)
+                trapTime = otherTrapTime;
         }
         const float goalCost = 4.0f * glm::length(velocity - goalVelocity) / topSpeed;
         const float cost = dropCost + 60.0f * trapTime + goalCost + (i == 0 ? -0.05f : 0.0f);

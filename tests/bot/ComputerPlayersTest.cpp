@@ -1,14 +1,17 @@
 // The computer player on the real level, with real physics and the game's rules: it keeps its
-// cube on the level, stops at the pit, waits for the laser beam, pushes an idle cube off and goes
-// after one in the gutter beside a deck.
+// cube on the level, stops at the pit, waits for the laser beam, pushes an idle cube off, goes
+// after one in the gutter beside a deck, and gets out of the fire in the small square.
 #include "PlayWorld.h"
 
+#include "ArenaPlay.h"
 #include "ComputerPlayers.h"
 #include "Cube.h"
+#include "FlameThrower.h"
 #include "GameLogic.h"
 #include "GameState.h"
 #include "Laserbeam.h"
 #include "LevelMap.h"
+#include "Scene.h"
 #include "Seats.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +48,15 @@ protected:
         LevelMap map;
         map.build(state->dynamicsWorld);
         return map;
+    }
+
+    // Builds another arena's level in place of the one played, out of the test's console.
+    static void playArena(const std::string& name)
+    {
+        testing::internal::CaptureStdout();
+        ArenaPlay::getInstance()->choose(name);
+        Scene::getInstance()->rebuildLevel();
+        testing::internal::GetCapturedStdout();
     }
 
     // Takes the cube out of the round through the rules.
@@ -297,6 +309,46 @@ TEST_F(ComputerPlayersTest, GoesIntoTheGutterBesideADeckAfterACube)
         }
         EXPECT_TRUE(nudged);
         EXPECT_GT(hunterLowest, 0.0f);
+    }
+}
+
+// In the square the fire burns in the middle of a small floor: a push held for a whole second
+// from there carries a cube over an edge, and a short push and a stop leave it in the fire. A
+// hard player standing at rest in the burning fire, with its target beyond it, still gets out at
+// once, its push held until it is clear and then a stop. Guards against a player that sees no
+// safe way out of a wide trap, stays in it swinging its keys from side to side and burns.
+TEST_F(ComputerPlayersTest, GetsOutOfTheFireInTheSquare)
+{
+    playArena("square");
+    struct BackToTodaysLevel {
+        ~BackToTodaysLevel() { playArena(defaultArenaName); }
+    } backAfterwards;
+    const struct {
+        const char* what;
+        glm::vec2 hunter;
+        glm::vec2 target;
+    } cases[] = {
+        {"target straight behind the fire", {0.0f, 0.7f}, {0.0f, -3.5f}},
+        {"target in front of the fire", {0.0f, 0.3f}, {0.0f, 4.0f}},
+        {"target to the left, across the fire", {0.4f, 0.5f}, {-4.0f, 0.5f}},
+        {"target in a corner", {-0.3f, 1.2f}, {4.5f, -2.5f}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        SetUp();
+        takeOut("Green");
+        takeOut("Yellow");
+        Cube* hunter = world.cube("Blue");
+        Cube* target = world.cube("Red");
+        computer->setLevel(BotLevel::hard);
+        world.runUntilRoundTime(8.25, playworld::frameTime);  // the fire burns from 8 s to 11 s
+        ASSERT_TRUE(Scene::getInstance()->flameThrower->active);
+        world.place(target, row.target.x, 0.605f, row.target.y);
+        world.place(hunter, row.hunter.x, 0.605f, row.hunter.y);
+        seatComputer(hunter);
+        world.frames(120);
+        EXPECT_GT(hunter->health, 0.6f);  // out within about half a second: the fire takes 0.5 a second
+        EXPECT_GT(world.position(hunter).y, 0.0f);
     }
 }
 
