@@ -12,10 +12,11 @@
 // depends on the rounds the same process played before it (the world is reused, as in the
 // game), so a single lost round is repeated by playing its whole figure again: --only plays one
 // match (lone, four, random, idle, strengths), and each round a computer player loses against
-// random or idle cubes is named on a line of its own with where the cubes stand. --record plays
-// one round of four computer players and writes every K-th frame the game draws (default 3)
-// as FOLDER/frame-NNNNN.png, for the animated picture in the README. --arena plays every round in
-// that arena (default: today's level, classic).
+// random or idle cubes, and each round of four that does not end, is named on a line of its own
+// with where the cubes stand. --record plays one round of four computer players and writes
+// every K-th frame the game draws (default 3) as FOLDER/frame-NNNNN.png, for the animated
+// picture in the README. --arena plays every round in that arena (default: today's level,
+// classic).
 #include "BenchSupport.h"
 
 #include "Arena.h"
@@ -334,6 +335,12 @@ int main(int argc, char** argv)
             const Outcome outcome = playRound(seats, seedBase + run, 300.0);
             ended += outcome.ended ? 1 : 0;
             lengths.push_back(outcome.seconds);
+            if (!outcome.ended) {
+                say([&] {
+                    std::cout << "bots: four round seeded " << seedBase + run
+                              << ": no winner within 300 s; still in the round: " << outcome.standing << std::endl;
+                });
+            }
         }
         say([&] {
             bench::reportResult("four computer players, rounds ended within 300 s", 100.0 * ended / runs, "%");
