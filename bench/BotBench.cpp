@@ -12,11 +12,11 @@
 // depends on the rounds the same process played before it (the world is reused, as in the
 // game), so a single lost round is repeated by playing its whole figure again: --only plays one
 // match (lone, four, random, idle, strengths), and each round a computer player loses against
-// random or idle cubes, and each round of four that does not end, is named on a line of its own
-// with where the cubes stand. --record plays one round of four computer players and writes
-// every K-th frame the game draws (default 3) as FOLDER/frame-NNNNN.png, for the animated
-// picture in the README. --arena plays every round in that arena (default: today's level,
-// classic).
+// random or idle cubes (with where the cubes stand), each lone run it falls in, and each round
+// of four that does not end (with where the cubes stand) is named on a line of its own. --record
+// plays one round of four computer players and writes every K-th frame the game draws (default
+// 3) as FOLDER/frame-NNNNN.png, for the animated picture in the README. --arena plays every
+// round in that arena (default: today's level, classic).
 #include "BenchSupport.h"
 
 #include "Arena.h"
@@ -317,7 +317,14 @@ int main(int argc, char** argv)
         int stayedOn = 0;
         for (int run = 0; run < runs; ++run) {
             const Seat seats[4] = {{Role::computer}, {Role::out}, {Role::out}, {Role::out}};
-            stayedOn += playRound(seats, seedBase + run, 120.0, true).computerFell ? 0 : 1;
+            const Outcome outcome = playRound(seats, seedBase + run, 120.0, true);
+            stayedOn += outcome.computerFell ? 0 : 1;
+            if (outcome.computerFell) {
+                say([&] {
+                    std::cout << "bots: lone round seeded " << seedBase + run << ": the computer player fell"
+                              << std::endl;
+                });
+            }
         }
         say([&] {
             const double percent = 100.0 * stayedOn / runs;
