@@ -5,8 +5,9 @@
 #include "Gl.h"
 
 // Owns four framebuffers with their colour textures (the two scene targets with depth
-// renderbuffers), the full-screen quad and the three programs. One file-level object of the start-up code; constructed without
-// GL work, built by init at the window's size; resize gives the targets a new size.
+// renderbuffers), the full-screen quad and the three programs. One file-level object of the
+// start-up code; constructed without GL work, built by init at the window's size; resize gives
+// the targets a new size.
 class PostProcessing {
 public:
     // Builds everything from the window size in GameState; needs the GL context. Program
