@@ -120,13 +120,7 @@ void Scene::createTraps()
 void Scene::rebuildLevel()
 {
     std::vector<SceneObject*> gone = levelObjects;
-    for (std::vector<SceneObject*>* list : {&objects, &pendingObjects, &visibleObjects}) {
-        list->erase(std::remove_if(list->begin(), list->end(),
-                                   [&gone](SceneObject* object) {
-                                       return std::find(gone.begin(), gone.end(), object) != gone.end();
-                                   }),
-                    list->end());
-    }
+    leaveLists(gone);
     // The beam before its laser, which it points to.
     for (auto object = gone.rbegin(); object != gone.rend(); ++object)
         delete *object;
@@ -205,6 +199,17 @@ void Scene::createFlameThrower()
     flameThrower->init();
 }
 
+void Scene::leaveLists(const std::vector<SceneObject*>& gone)
+{
+    for (std::vector<SceneObject*>* list : {&objects, &pendingObjects, &visibleObjects}) {
+        list->erase(std::remove_if(list->begin(), list->end(),
+                                   [&gone](SceneObject* object) {
+                                       return std::find(gone.begin(), gone.end(), object) != gone.end();
+                                   }),
+                    list->end());
+    }
+}
+
 void Scene::seatCubes()
 {
     GameState* state = GameState::getInstance();
@@ -228,13 +233,7 @@ void Scene::seatCubes()
                         gone.push_back(object);
                 }
             }
-            for (std::vector<SceneObject*>* list : {&objects, &pendingObjects, &visibleObjects}) {
-                list->erase(std::remove_if(list->begin(), list->end(),
-                                           [&gone](SceneObject* object) {
-                                               return std::find(gone.begin(), gone.end(), object) != gone.end();
-                                           }),
-                            list->end());
-            }
+            leaveLists(gone);
             for (SceneObject* object : gone)
                 delete object;
         }

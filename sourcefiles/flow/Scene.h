@@ -86,4 +86,6 @@ public:
 
 private:
     Scene() = default;
+    // Takes the objects out of objects, pendingObjects and visibleObjects; freeing them is the caller's.
+    void leaveLists(const std::vector<SceneObject*>& gone);
 };
