@@ -65,6 +65,41 @@ long residentKb()
     return 0;
 }
 
+std::map<std::string, long> residentKbByKind()
+{
+    std::map<std::string, long> kinds;
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    std::string kind;
+    while (std::getline(smaps, line)) {
+        // A mapping's header: "start-end perms offset device inode [path]"; its fields follow
+        // as "Name:  value kB" lines.
+        std::istringstream fields(line);
+        std::string range, permissions, offset, device, inode, path;
+        fields >> range >> permissions;
+        if (range.empty() || range.back() == ':') {
+            if (line.rfind("Rss:", 0) == 0 && !kind.empty())
+                kinds[kind] += std::atol(line.c_str() + 4);
+            continue;
+        }
+        fields >> offset >> device >> inode;
+        std::getline(fields >> std::ws, path);
+        if (path.find("libLLVM") != std::string::npos)
+            kind = permissions.find('x') != std::string::npos ? "LLVM code" : "LLVM data";
+        else if (path.find("_dri.so") != std::string::npos)
+            kind = "renderer driver";
+        else if (path == "[heap]")
+            kind = "heap";
+        else if (path.rfind("/SYSV", 0) == 0)
+            kind = "shared memory";
+        else if (path.empty() || path[0] == '[')
+            kind = "anonymous";
+        else
+            kind = "other libraries";
+    }
+    return kinds;
+}
+
 namespace {
 
 // The steering keys of the four players: forward, back, left, right.

@@ -39,6 +39,14 @@ long peakResidentKb();
 // Resident memory now, in kB (VmRSS of /proc/self/status); 0 when unreadable.
 long residentKb();
 
+// Resident memory now by what holds it, in kB, from /proc/self/smaps: "LLVM code" and "LLVM data"
+// (the pages of the library the software renderer compiles shaders with; its data is relocated
+// when the library loads, so it is the process's own), "renderer driver" (Mesa's swrast_dri),
+// "other libraries" (every other mapped file), "heap" (small allocations), "anonymous" (large
+// allocations, thread stacks, compiled shader code) and "shared memory" (the window's image
+// that the X server reads). Empty when unreadable.
+std::map<std::string, long> residentKbByKind();
+
 // The fixed play the frame and simulation benchmarks feed the game, repeating every
 // scriptPeriod frames: all four players steer in turning patterns, with shoot-ups, party mode on
 // and off and a new round (so a long run keeps playing real rounds).

@@ -33,6 +33,7 @@
 #include <fcntl.h>
 #include <iomanip>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -71,13 +72,15 @@ int runPhases()
         std::string name;
         double ms;
         long residentKb;  // VmRSS at its end
+        std::map<std::string, long> residentByKind;  // the same, by what holds it
     };
     std::vector<Phase> phases;
     double mark = bench::monotonicSeconds();
     const auto phase = [&](const std::string& name) {
         const double now = bench::monotonicSeconds();
-        phases.push_back({name, (now - mark) * 1000.0, bench::residentKb()});
-        mark = now;
+        phases.push_back({name, (now - mark) * 1000.0, bench::residentKb(), bench::residentKbByKind()});
+        // Reading the memory map takes milliseconds: the next phase's time starts after it.
+        mark = bench::monotonicSeconds();
     };
     ShadowMap shadowMap;
     PostProcessing postProcessing;
@@ -131,6 +134,26 @@ int runPhases()
         total += p.ms;
     }
     bench::reportResult("start-up phases, total after main", total, "ms");
+    // Where the resident memory is after each phase, and what the phase added to each part.
+    const char* const kinds[] = {"LLVM code", "LLVM data", "renderer driver", "other libraries",
+                                 "heap",      "anonymous", "shared memory"};
+    std::map<std::string, long> before;
+    for (const Phase& p : phases) {
+        std::ostringstream line;
+        line << std::fixed << std::setprecision(1) << "start-up memory after " << p.name << ":";
+        const char* separator = " ";
+        for (const char* kind : kinds) {
+            const auto found = p.residentByKind.find(kind);
+            const long kb = found != p.residentByKind.end() ? found->second : 0;
+            line << separator << kind << " " << static_cast<double>(kb) / 1024.0 << " MB";
+            if (kb != before[kind])
+                line << std::showpos << " (" << static_cast<double>(kb - before[kind]) / 1024.0 << ")"
+                     << std::noshowpos;
+            before[kind] = kb;
+            separator = ", ";
+        }
+        std::cout << line.str() << std::endl;
+    }
     bench::reportResult("peak resident after the first frame", static_cast<double>(bench::peakResidentKb()) / 1024.0,
                         "MB");
     std::_Exit(0);
