@@ -11,6 +11,9 @@
 // rewrites the cache files there). One run of each kind is made first and not counted, so the
 // file cache is warm for every counted run.
 //
+// With --load-library PATH the program only loads that library and prints how much of it is
+// resident: --phases uses it to show what merely loading the renderer's LLVM library costs.
+//
 // With --phases a single process (in the repository's data folder) goes through start-up step
 // by step, as init() orders it, and prints the time of each step: where start-up time goes.
 // The shadow map and the glow are then this program's own, built as start-up builds the game's.
@@ -30,7 +33,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <map>
@@ -62,6 +67,62 @@ int runChild()
          << " processor-s " << bench::processCpuSeconds();
     std::cout << line.str() << std::endl;
     std::_Exit(0);
+}
+
+// Loads the library and prints its resident code and data (the "LLVM ..." kinds), nothing else.
+int runLoadLibrary(const char* path)
+{
+    if (dlopen(path, RTLD_NOW | RTLD_LOCAL) == nullptr) {
+        std::cout << "cannot load " << path << ": " << dlerror() << std::endl;
+        return 1;
+    }
+    const std::map<std::string, long> kinds = bench::residentKbByKind();
+    const auto kb = [&](const char* kind) {
+        const auto found = kinds.find(kind);
+        return found != kinds.end() ? found->second : 0L;
+    };
+    std::cout << kb("LLVM code") << " " << kb("LLVM data") << std::endl;
+    return 0;
+}
+
+// The renderer's LLVM library as this process mapped it; empty when it has none.
+std::string mappedLlvmLibrary()
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        const std::size_t at = line.find('/');
+        if (at != std::string::npos && line.find("libLLVM", at) != std::string::npos)
+            return line.substr(at);
+    }
+    return {};
+}
+
+// What a process that does nothing but load the library has of it resident, in kB of code and
+// data, by running this program again with --load-library; false when that fails.
+bool residentOfLibraryAlone(const std::string& path, long& codeKb, long& dataKb)
+{
+    int pipeEnds[2];
+    if (path.empty() || pipe(pipeEnds) != 0)
+        return false;
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        close(pipeEnds[0]);
+        execl("/proc/self/exe", "quorvel_bench_startup", "--load-library", path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    std::string output;
+    char buffer[256];
+    ssize_t count = 0;
+    while ((count = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+        output.append(buffer, static_cast<std::size_t>(count));
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::istringstream fields(output);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && (fields >> codeKb >> dataKb);
 }
 
 // Start-up step by step with the time of each.
@@ -156,6 +217,14 @@ int runPhases()
     }
     bench::reportResult("peak resident after the first frame", static_cast<double>(bench::peakResidentKb()) / 1024.0,
                         "MB");
+    long codeKb = 0;
+    long dataKb = 0;
+    if (residentOfLibraryAlone(mappedLlvmLibrary(), codeKb, dataKb)) {
+        std::cout << std::fixed << std::setprecision(1)
+                  << "start-up memory of the LLVM library in a process that only loads it: LLVM code "
+                  << static_cast<double>(codeKb) / 1024.0 << " MB, LLVM data " << static_cast<double>(dataKb) / 1024.0
+                  << " MB" << std::endl;
+    }
     std::_Exit(0);
 }
 
@@ -259,6 +328,8 @@ int main(int argc, char** argv)
             return runChild();
         if (std::strcmp(argv[i], "--phases") == 0)
             return runPhases();
+        if (std::strcmp(argv[i], "--load-library") == 0 && i + 1 < argc)
+            return runLoadLibrary(argv[i + 1]);
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
     }
