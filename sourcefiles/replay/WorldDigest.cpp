@@ -12,21 +12,6 @@
 #include <algorithm>
 #include <vector>
 
-void Digest::add(const void* data, std::size_t size)
-{
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i) {
-        value ^= bytes[i];
-        value *= 1099511628211ull;
-    }
-}
-
-void Digest::add(const std::string& text)
-{
-    add(static_cast<std::int64_t>(text.size()));
-    add(text.data(), text.size());
-}
-
 std::uint64_t levelDigest(const MeshStorage& storage)
 {
     std::vector<std::string> names = levelMeshNames();

@@ -2,6 +2,8 @@
 // built from, and of the world a frame leaves behind.
 #pragma once
 
+#include "Digest.h"
+
 #include <cstdint>
 #include <string>
 
@@ -25,13 +27,3 @@ std::uint64_t arenaDigest(const Arena& arena, const MeshStorage& storage);
 // Drawing, sounds and the camera do not enter it.
 std::uint64_t worldDigest();
 
-// 64-bit FNV-1a, fed piece by piece; floats and doubles by their bits.
-class Digest {
-public:
-    void add(const void* data, std::size_t size);
-    void add(const std::string& text);
-    void add(float value) { add(&value, sizeof value); }
-    void add(double value) { add(&value, sizeof value); }
-    void add(std::int64_t value) { add(&value, sizeof value); }
-    std::uint64_t value = 14695981039346656037ull;
-};
