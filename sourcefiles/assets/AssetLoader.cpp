@@ -5,6 +5,7 @@
 #include "ImageHeader.h"
 #include "InputFile.h"
 #include "MipChain.h"
+#include "ProgramCache.h"
 
 #include <IL/il.h>
 
@@ -38,10 +39,15 @@ constexpr std::uint64_t maxDdsFileBytes = maxImageFileBytes;
 // whole run, so it only grows.
 std::uint64_t texturesDecodedBytes = 0;
 
-// The file each shader was read from, for the message of a program that does not link.
-std::map<GLuint, std::string>& shaderFiles()
+// The file each shader was read from: its path for the message of a program that does not link,
+// its name as asked for to compile it late (linkShaders).
+struct ShaderFile {
+    std::string path;
+    std::string name;
+};
+std::map<GLuint, ShaderFile>& shaderFiles()
 {
-    static std::map<GLuint, std::string> files;
+    static std::map<GLuint, ShaderFile> files;
     return files;
 }
 
@@ -249,25 +255,21 @@ GLuint AssetLoader::loadShader(GLenum shaderType, const std::string& fileName) c
     if (file.status != InputFileStatus::read)
         fatalError("Failed to open shader: " + fileName);
     // OpenGL reads the text up to its first zero byte, as it did from the stream.
-    const std::string& source = file.bytes;
+    const std::string text = file.bytes.c_str();
 
     const GLuint shader = glCreateShader(shaderType);
     if (shader == 0)
         fatalError("Failed to create shader: " + fileName);
-    const char* text = source.c_str();
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-
-    GLint compiled = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    if (compiled != GL_FALSE && glIsShader(shader)) {
-        shaderFiles()[shader] = path;
+    const char* source = text.c_str();
+    glShaderSource(shader, 1, &source, nullptr);
+    shaderFiles()[shader] = {path, fileName};
+    // A text that a kept program was linked from compiles: it is compiled only if its program has
+    // to be linked from the texts after all.
+    ProgramCache& cache = programCache();
+    if (cache.enabled() && cache.knowsShader(cache.shaderDigest(shaderType, text)))
         return shader;
-    }
-    const std::string log = readInfoLog(shader, false);
-    std::cout << "Failed to compile shader: " << fileName << std::endl;
-    std::cout << log << std::endl;
-    fatalExit();
+    compileShader(shader);
+    return shader;
 }
 
 GLuint AssetLoader::linkProgram(GLuint vertexShader, GLuint fragmentShader) const
@@ -277,11 +279,7 @@ GLuint AssetLoader::linkProgram(GLuint vertexShader, GLuint fragmentShader) cons
         fatalError("Failed to create gl program!");
     glAttachShader(program, vertexShader);
     glAttachShader(program, fragmentShader);
-    glLinkProgram(program);
-
-    GLint linked = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (linked != GL_FALSE) {
+    if (linkShaders(program, vertexShader, fragmentShader)) {
         glDeleteShader(vertexShader);
         glDeleteShader(fragmentShader);
         return program;
@@ -358,12 +356,78 @@ GLuint AssetLoader::loadDDS(const char* path) const
     return textureID;
 }
 
+void compileShader(GLuint shader)
+{
+    glCompileShader(shader);
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled != GL_FALSE && glIsShader(shader))
+        return;
+    const auto found = shaderFiles().find(shader);
+    const std::string log = readInfoLog(shader, false);
+    std::cout << "Failed to compile shader: "
+              << (found != shaderFiles().end() ? found->second.name : "shader " + std::to_string(shader)) << std::endl;
+    std::cout << log << std::endl;
+    fatalExit();
+}
+
+namespace {
+
+// The program cache's fingerprint of the text OpenGL holds for the shader; 0 for a shader
+// without one.
+std::uint64_t shaderDigestOf(ProgramCache& cache, GLuint shader)
+{
+    GLint stage = 0;
+    GLint length = 0;
+    glGetShaderiv(shader, GL_SHADER_TYPE, &stage);
+    glGetShaderiv(shader, GL_SHADER_SOURCE_LENGTH, &length);
+    if (length <= 1)
+        return 0;
+    std::string text(static_cast<std::size_t>(length), '\0');
+    GLsizei written = 0;
+    glGetShaderSource(shader, length, &written, &text[0]);
+    text.resize(static_cast<std::size_t>(std::max(written, 0)));
+    return cache.shaderDigest(static_cast<GLenum>(stage), text);
+}
+
+} // namespace
+
+bool linkShaders(GLuint program, GLuint vertexShader, GLuint fragmentShader, const char* colourOutput)
+{
+    ProgramCache& cache = programCache();
+    const std::uint64_t vertex = cache.enabled() ? shaderDigestOf(cache, vertexShader) : 0;
+    const std::uint64_t fragment = cache.enabled() ? shaderDigestOf(cache, fragmentShader) : 0;
+    const bool kept = vertex != 0 && fragment != 0;
+    const std::string bindings = colourOutput ? std::string(colourOutput) + "=0" : "";
+    if (kept && cache.load(program, vertex, fragment, bindings))
+        return true;
+
+    for (GLuint shader : {vertexShader, fragmentShader}) {
+        GLint compiled = GL_FALSE;
+        glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+        if (compiled == GL_FALSE)
+            compileShader(shader);
+    }
+    if (colourOutput)
+        glBindFragDataLocation(program, 0, colourOutput);
+    if (kept)
+        glProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+    glLinkProgram(program);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked == GL_FALSE)
+        return false;
+    if (kept)
+        cache.store(program, vertex, fragment, bindings);
+    return true;
+}
+
 void failShaderLink(GLuint program, GLuint vertexShader, GLuint fragmentShader)
 {
     const std::string log = readInfoLog(program, true);
     const auto fileOf = [](GLuint shader) {
         const auto found = shaderFiles().find(shader);
-        return found != shaderFiles().end() ? found->second : "shader " + std::to_string(shader);
+        return found != shaderFiles().end() ? found->second.path : "shader " + std::to_string(shader);
     };
     std::cout << "shader: " << fileOf(vertexShader) << " and " << fileOf(fragmentShader)
               << " do not link into a program" << std::endl;

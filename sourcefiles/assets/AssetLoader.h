@@ -18,10 +18,11 @@
 class AssetLoader {
 public:
     // shaders and programs
-    // Compiles the file (relative to shaderFolder) for the stage (GL_VERTEX_SHADER or
-    // GL_FRAGMENT_SHADER); never returns 0.
+    // Reads the file (relative to shaderFolder) into a shader for the stage (GL_VERTEX_SHADER or
+    // GL_FRAGMENT_SHADER) and compiles it, unless a program the cache keeps was linked from the
+    // same text (linkShaders then compiles it if it must); never returns 0.
     GLuint loadShader(GLenum shaderType, const std::string& fileName) const;
-    // Links the two shaders into a program and deletes them; never returns 0.
+    // Links the two shaders into a program (linkShaders) and deletes them; never returns 0.
     GLuint linkProgram(GLuint vertexShader, GLuint fragmentShader) const;
     // loadShader for both files, then linkProgram.
     GLuint createProgram(const std::string& vertexFileName, const std::string& fragmentFileName) const;
@@ -39,6 +40,18 @@ public:
     std::string shaderFolder = dataFolder() + "Shaderfiles/";   // ends in "/"; "Quorvel/Shaderfiles/" unless the data lives elsewhere
     std::string textureFolder = dataFolder() + "Texturefiles/"; // ends in "/"; likewise
 };
+
+// Links the program from the two shaders attached to it, with the fragment output colourOutput
+// bound to location 0 when one is named: from the binary the program cache keeps for the pair
+// (ProgramCache.h) when there is one the driver takes, else from the shaders' texts, compiling
+// first a shader that loadShader left to the cache (a compile failure ends the game as in
+// loadShader), and then keeping the program's binary for the next start. Whether the program is
+// linked; a caller that gets false reports through failShaderLink.
+bool linkShaders(GLuint program, GLuint vertexShader, GLuint fragmentShader, const char* colourOutput = nullptr);
+
+// Compiles a shader made by loadShader; a failure ends the game with "Failed to compile shader: "
+// and the file's name, then the log.
+void compileShader(GLuint shader);
 
 // Ends the game for a program that did not link: one line naming the two shaders' files (as
 // loadShader read them), then "Failed to link shader program" and the program's log. Every place

@@ -8,4 +8,5 @@ list(APPEND QUORVEL_SOURCES
     sourcefiles/assets/MeshCache.cpp
     sourcefiles/assets/MeshStorage.cpp
     sourcefiles/assets/MipChain.cpp
+    sourcefiles/assets/ProgramCache.cpp
 )

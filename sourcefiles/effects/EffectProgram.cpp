@@ -14,11 +14,7 @@ GLuint buildEffectProgram(const std::string& vertexFile, const std::string& frag
     const GLuint fragmentShader = glsm.loadShader(GL_FRAGMENT_SHADER, fragmentFile);
     glAttachShader(program, vertexShader);
     glAttachShader(program, fragmentShader);
-    glLinkProgram(program);
-
-    GLint succeded = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &succeded);
-    if (!succeded)
+    if (!linkShaders(program, vertexShader, fragmentShader))
         failShaderLink(program, vertexShader, fragmentShader);
     return program;
 }

@@ -105,12 +105,7 @@ void MeshObject::createProgram(bool isCube)
     glAttachShader(created, fragmentShader);
     // The cubes' output binding, for every user of the program: the cel-shading fragment shader
     // writes its only output, "fragColor", to location 0 either way.
-    glBindFragDataLocation(created, 0, "fragColor");
-    glLinkProgram(created);
-
-    GLint linked = GL_FALSE;
-    glGetProgramiv(created, GL_LINK_STATUS, &linked);
-    if (linked == GL_FALSE)
+    if (!linkShaders(created, vertexShader, fragmentShader, "fragColor"))
         failShaderLink(created, vertexShader, fragmentShader);
     shared.program = created;
     shared.users = 1;
