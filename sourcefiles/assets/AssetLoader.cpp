@@ -187,6 +187,36 @@ void uploadMipmaps(const DecodedImage& image)
     }
 }
 
+// The alpha of every texel of an 8-bit RGBA image that is white wherever it is not transparent
+// (the letters' table); empty for any other image.
+std::vector<std::uint8_t> alphaOfWhiteImage(const DecodedImage& image)
+{
+    if (!image.pixels || image.type != IL_UNSIGNED_BYTE || (image.format != IL_RGBA && image.format != IL_BGRA) ||
+        image.width <= 0 || image.height <= 0)
+        return {};
+    const std::size_t texels = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
+    std::vector<std::uint8_t> alpha(texels);
+    for (std::size_t i = 0; i < texels; ++i) {
+        const ILubyte* texel = image.pixels + 4 * i;
+        if (texel[0] != 255 || texel[1] != 255 || texel[2] != 255)
+            return {};
+        alpha[i] = texel[3];
+    }
+    return alpha;
+}
+
+// Such an image is kept as its alpha alone, one byte a texel instead of four, and the texture's
+// swizzle reads it as white with that alpha: sampled (and filtered, and mipmapped) the same.
+void uploadAsAlpha(const std::vector<std::uint8_t>& alpha, int width, int height)
+{
+    const GLint whiteWithAlpha[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, whiteWithAlpha);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, alpha.data());
+    GLint level = 1;
+    for (const MipLevel& mip : buildMipChain(alpha.data(), width, height, 1))
+        glTexImage2D(GL_TEXTURE_2D, level++, GL_R8, mip.width, mip.height, 0, GL_RED, GL_UNSIGNED_BYTE, mip.texels.data());
+}
+
 // Rows are tightly packed in DevIL's buffer.
 void setTightUnpacking()
 {
@@ -306,9 +336,14 @@ void AssetLoader::loadTexture2D(GLuint texture, const std::string& fileName) con
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, internalFormatOf(image.format), image.width, image.height, 0, static_cast<GLenum>(image.format),
-                 static_cast<GLenum>(image.type), image.pixels);
-    uploadMipmaps(image);
+    const std::vector<std::uint8_t> alpha = alphaOfWhiteImage(image);
+    if (!alpha.empty()) {
+        uploadAsAlpha(alpha, image.width, image.height);
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, internalFormatOf(image.format), image.width, image.height, 0,
+                     static_cast<GLenum>(image.format), static_cast<GLenum>(image.type), image.pixels);
+        uploadMipmaps(image);
+    }
     ilShutDown();
 }
 

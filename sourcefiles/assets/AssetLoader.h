@@ -29,7 +29,9 @@ public:
 
     // textures
     // Fills a texture the caller generated from an image (relative to textureFolder): 2D with
-    // repeat wrapping, trilinear filtering and mipmaps; leaves it bound to GL_TEXTURE_2D.
+    // repeat wrapping, trilinear filtering and mipmaps; leaves it bound to GL_TEXTURE_2D. An RGBA
+    // image that is white wherever it is not transparent is kept as its alpha alone (GL_R8), with
+    // a swizzle that samples it as white with that alpha: a quarter of the memory.
     void loadTexture2D(GLuint texture, const std::string& fileName) const;
     // The same from the image's first row as a 1D texture with nearest filtering and no mipmaps.
     void loadTexture1D(GLuint texture, const std::string& fileName) const;

@@ -2,6 +2,7 @@
 #include "AssetLoader.h"
 #include "AssetsTestSupport.h"
 #include "ImageHeader.h"
+#include "MipChain.h"
 #include "PngFiles.h"
 #include "TestSupport.h"
 
@@ -292,6 +293,114 @@ TEST_F(AssetLoaderTest, LoadsImagesAs2DAnd1DTextures)
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glGetTexImage(GL_TEXTURE_1D, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
     EXPECT_EQ(texels, std::vector<unsigned char>(pixels.begin() + 12, pixels.end()));
+}
+
+// Writes an RGBA image through DevIL (rows listed top first).
+void writeRgbaImage(const std::string& path, int width, int height, const std::vector<unsigned char>& rgba)
+{
+    ilInit();
+    ILuint image = 0;
+    ilGenImages(1, &image);
+    ilBindImage(image);
+    ilTexImage(width, height, 1, 4, IL_RGBA, IL_UNSIGNED_BYTE, const_cast<unsigned char*>(rgba.data()));
+    ilEnable(IL_FILE_OVERWRITE);
+    ASSERT_TRUE(ilSave(IL_PNG, path.c_str())) << "DevIL could not write " << path;
+    ilDeleteImages(1, &image);
+    ilShutDown();
+}
+
+// The texels of the bound 2D texture's level 0 as a shader samples them, in rows bottom first.
+std::vector<unsigned char> sampledTexels(const AssetLoader& loader, int width, int height)
+{
+    testsupport::writeFile(shaderFolder + "sample.vert", "#version 330 core\nvoid main()\n{\n"
+                                                         "    vec2 corner = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID >> 1) * 4 - 1));\n"
+                                                         "    gl_Position = vec4(corner, 0.0, 1.0);\n}\n");
+    testsupport::writeFile(shaderFolder + "sample.frag", "#version 330 core\nuniform sampler2D image;\nout vec4 colour;\n"
+                                                         "void main() { colour = texelFetch(image, ivec2(gl_FragCoord.xy), 0); }\n");
+    const GLuint program = loader.createProgram("sample.vert", "sample.frag");
+    GLuint framebuffer = 0;
+    GLuint target = 0;
+    GLuint vertexArray = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glGenRenderbuffers(1, &target);
+    glGenVertexArrays(1, &vertexArray);
+    glBindRenderbuffer(GL_RENDERBUFFER, target);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target);
+    glViewport(0, 0, width, height);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "image"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(vertexArray);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    std::vector<unsigned char> texels(static_cast<std::size_t>(width * height * 4), 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteVertexArrays(1, &vertexArray);
+    glDeleteRenderbuffers(1, &target);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteProgram(program);
+    return texels;
+}
+
+// An image that is white wherever it is not transparent (the letters' table) is kept as its alpha
+// alone, a quarter of the memory, and samples as before: white with its alpha, mipmaps included.
+// One texel off white keeps the whole image as it is.
+TEST_F(AssetLoaderTest, WhiteImagesAreKeptAsTheirAlpha)
+{
+    // 4 x 2 texels, top row first: coverage from clear to solid.
+    const std::vector<unsigned char> alphas = {0, 40, 80, 120, 160, 200, 240, 255};
+    std::vector<unsigned char> white;
+    for (const unsigned char alpha : alphas)
+        white.insert(white.end(), {255, 255, 255, alpha});
+    std::vector<unsigned char> offWhite = white;
+    offWhite[4 * 5 + 1] = 254;
+    writeRgbaImage(textureFolder + "letters.png", 4, 2, white);
+    writeRgbaImage(textureFolder + "tinted.png", 4, 2, offWhite);
+
+    struct Row {
+        const char* file;
+        GLint internalFormat;
+        const std::vector<unsigned char>* rgba;
+    };
+    const std::vector<Row> rows = {
+        {"letters.png", GL_R8, &white},
+        {"tinted.png", GL_RGBA, &offWhite},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        loader.loadTexture2D(texture, row.file);
+        EXPECT_EQ(levelParameter(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT), row.internalFormat);
+        EXPECT_EQ(levelParameter(GL_TEXTURE_2D, 2, GL_TEXTURE_WIDTH), 1) << "mipmaps down to 1 x 1";
+        // DevIL's buffer, as uploaded, starts with the image's bottom row, and so does the read.
+        std::vector<unsigned char> expected(row.rgba->begin() + 16, row.rgba->end());
+        expected.insert(expected.end(), row.rgba->begin(), row.rgba->begin() + 16);
+        EXPECT_EQ(sampledTexels(loader, 4, 2), expected);
+        glDeleteTextures(1, &texture);
+    }
+
+    // The mipmap levels keep the alpha the full image's levels would have.
+    GLuint letters = 0;
+    glGenTextures(1, &letters);
+    loader.loadTexture2D(letters, "letters.png");
+    std::vector<unsigned char> alphaLevel(2, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 1, GL_RED, GL_UNSIGNED_BYTE, alphaLevel.data());
+    std::vector<unsigned char> bottomFirst(white.begin() + 16, white.end());
+    bottomFirst.insert(bottomFirst.end(), white.begin(), white.begin() + 16);
+    const std::vector<MipLevel> chain = buildMipChain(bottomFirst.data(), 4, 2, 4);
+    ASSERT_FALSE(chain.empty());
+    EXPECT_EQ(alphaLevel, (std::vector<unsigned char>{chain[0].texels[3], chain[0].texels[7]}));
+    glDeleteTextures(1, &letters);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 // A texture that cannot be loaded is reported on the console, naming the file, and the game goes
