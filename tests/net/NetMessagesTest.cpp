@@ -13,13 +13,13 @@
 
 namespace {
 
-std::optional<ClientMessage> decodeClient(const google::protobuf::Message& wire)
+std::optional<ClientMessage> decodeClient(const google::protobuf::MessageLite& wire)
 {
     const std::string bytes = wire.SerializeAsString();
     return decodeClientMessage(bytes.data(), bytes.size());
 }
 
-std::optional<HostMessage> decodeHost(const google::protobuf::Message& wire)
+std::optional<HostMessage> decodeHost(const google::protobuf::MessageLite& wire)
 {
     const std::string bytes = wire.SerializeAsString();
     return decodeHostMessage(bytes.data(), bytes.size());
