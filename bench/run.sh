@@ -44,6 +44,9 @@ run() {  # run TITLE PROGRAM ARGS...: one benchmark, its output into the report
     echo "Quorvel benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) processors, $(uname -m)"
     echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
     echo
+    # Every start after a player's first finds the linked shader programs kept (and Mesa its own
+    # shader cache filled): one short game first, so the figures are those of such a start.
+    run "a first start, which keeps the shader programs" "$BUILD/quorvel" --frames 2
     run "the game's frame as played against an empty frame" "$BIN/quorvel_bench_frame"
     run "the frame benchmark against Mesa's frame counter" sh "$ROOT/bench/outside-counter.sh" "$BUILD" 600
     run "where a frame goes, step by step (diagnostic)" "$BIN/quorvel_bench_passes"
