@@ -98,31 +98,49 @@ std::string mappedLlvmLibrary()
     return {};
 }
 
-// What a process that does nothing but load the library has of it resident, in kB of code and
-// data, by running this program again with --load-library; false when that fails.
-bool residentOfLibraryAlone(const std::string& path, long& codeKb, long& dataKb)
+// Runs this program again in the folder (the current one when empty) with the arguments, its
+// standard output into `output`, standard error and input on /dev/null; whether it exited with 0.
+bool runThisProgram(const std::string& folder, const std::vector<const char*>& arguments, std::string& output)
 {
     int pipeEnds[2];
-    if (path.empty() || pipe(pipeEnds) != 0)
+    if (pipe(pipeEnds) != 0)
         return false;
+    std::vector<char*> argv = {const_cast<char*>("quorvel_bench_startup")};
+    for (const char* argument : arguments)
+        argv.push_back(const_cast<char*>(argument));
+    argv.push_back(nullptr);
     const pid_t child = fork();
     if (child == 0) {
         dup2(pipeEnds[1], STDOUT_FILENO);
+        const int devNull = open("/dev/null", O_RDWR);
+        dup2(devNull, STDERR_FILENO);
+        dup2(devNull, STDIN_FILENO);
         close(pipeEnds[0]);
-        execl("/proc/self/exe", "quorvel_bench_startup", "--load-library", path.c_str(), static_cast<char*>(nullptr));
+        if (!folder.empty() && chdir(folder.c_str()) != 0)
+            _exit(126);
+        execv("/proc/self/exe", argv.data());
         _exit(127);
     }
     close(pipeEnds[1]);
-    std::string output;
-    char buffer[256];
+    char buffer[4096];
     ssize_t count = 0;
     while ((count = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
         output.append(buffer, static_cast<std::size_t>(count));
     close(pipeEnds[0]);
     int status = 0;
     waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// What a process that does nothing but load the library has of it resident, in kB of code and
+// data, by running this program again with --load-library; false when that fails.
+bool residentOfLibraryAlone(const std::string& path, long& codeKb, long& dataKb)
+{
+    std::string output;
+    if (path.empty() || !runThisProgram("", {"--load-library", path.c_str()}, output))
+        return false;
     std::istringstream fields(output);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && (fields >> codeKb >> dataKb);
+    return static_cast<bool>(fields >> codeKb >> dataKb);
 }
 
 // Start-up step by step with the time of each.
@@ -239,34 +257,11 @@ struct ChildResult {
 ChildResult runOnce(const std::string& folder)
 {
     ChildResult result;
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
-        return result;
     const double start = bench::monotonicSeconds();
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(pipeEnds[1], STDOUT_FILENO);
-        const int devNull = open("/dev/null", O_RDWR);
-        dup2(devNull, STDERR_FILENO);
-        dup2(devNull, STDIN_FILENO);
-        close(pipeEnds[0]);
-        if (chdir(folder.c_str()) != 0)
-            _exit(126);
-        execl("/proc/self/exe", "quorvel_bench_startup", "--child", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(pipeEnds[1]);
     std::string output;
-    char buffer[4096];
-    ssize_t count = 0;
-    while ((count = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
-        output.append(buffer, static_cast<std::size_t>(count));
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-
+    const bool ran = runThisProgram(folder, {"--child"}, output);
     const std::size_t at = output.find(marker);
-    if (at == std::string::npos || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (at == std::string::npos || !ran) {
         std::cout << "start-up run in " << folder << " failed; its output:" << std::endl << output << std::endl;
         return result;
     }

@@ -1,6 +1,7 @@
 // Linked shader programs kept between runs in the driver's own binary form.
 #include "ProgramCache.h"
 
+#include "DataFolder.h"
 #include "Digest.h"
 #include "InputFile.h"
 
@@ -94,13 +95,7 @@ std::string hex(std::uint64_t value)
 
 std::string programCacheFolder()
 {
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    if (cache && cache[0] == '/')
-        return std::string(cache) + "/quorvel/programs/";
-    const char* home = std::getenv("HOME");
-    if (home && *home)
-        return std::string(home) + "/.cache/quorvel/programs/";
-    return "";
+    return playerPath("XDG_CACHE_HOME", ".cache", "/quorvel/programs/");
 }
 
 ProgramCache::ProgramCache(std::string folder) : where(std::move(folder))

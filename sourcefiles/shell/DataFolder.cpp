@@ -1,6 +1,7 @@
 // Where the game's data lives.
 #include "DataFolder.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -92,5 +93,16 @@ std::string findDataFolder(const std::vector<std::string>& candidates)
         if (holdsGameData(candidate))
             return candidate;
     }
+    return "";
+}
+
+std::string playerPath(const char* variable, const char* belowHome, const std::string& rest)
+{
+    const char* folder = std::getenv(variable);
+    if (folder && folder[0] == '/')
+        return std::string(folder) + rest;
+    const char* home = std::getenv("HOME");
+    if (home && *home)
+        return std::string(home) + "/" + belowHome + rest;
     return "";
 }

@@ -22,5 +22,11 @@ bool holdsGameData(const std::string& folder);
 std::vector<std::string> dataFolderCandidates(const char* environmentFolder, const std::string& executable,
                                               const std::string& sourceData, const std::string& buildFolder);
 
+// A place of the player's own, as the freedesktop folders have it: the folder the environment
+// variable (XDG_CONFIG_HOME, XDG_CACHE_HOME) names when that is an absolute path (a relative one is
+// ignored), else `belowHome` (".config", ".cache") in $HOME; `rest` ("/quorvel/settings.txt") is
+// added to either. Empty without both.
+std::string playerPath(const char* variable, const char* belowHome, const std::string& rest);
+
 // The first candidate that holds the game's data; empty when none does.
 std::string findDataFolder(const std::vector<std::string>& candidates);

@@ -2,6 +2,7 @@
 #include "SettingsFile.h"
 
 #include "Config.h"
+#include "DataFolder.h"
 #include "GameState.h"
 #include "InputFile.h"
 
@@ -54,14 +55,7 @@ bool isText(const std::string& bytes)
 
 std::string settingsFilePath()
 {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    // As the freedesktop folders have it: a relative XDG_CONFIG_HOME is ignored.
-    if (config && config[0] == '/')
-        return std::string(config) + "/quorvel/settings.txt";
-    const char* home = std::getenv("HOME");
-    if (home && *home)
-        return std::string(home) + "/.config/quorvel/settings.txt";
-    return "";
+    return playerPath("XDG_CONFIG_HOME", ".config", "/quorvel/settings.txt");
 }
 
 void loadSettingsFile(const std::string& path)

@@ -90,14 +90,16 @@ protected:
     AssetLoader loader;
 };
 
-// Writes an RGB image through DevIL (rows listed top first).
-void writeImage(const std::string& path, ILenum type, int width, int height, const std::vector<unsigned char>& rgb)
+// Writes an RGB (or with 4 channels an RGBA) image through DevIL (rows listed top first).
+void writeImage(const std::string& path, ILenum type, int width, int height, const std::vector<unsigned char>& pixels,
+                ILubyte channels = 3)
 {
     ilInit();
     ILuint image = 0;
     ilGenImages(1, &image);
     ilBindImage(image);
-    ilTexImage(width, height, 1, 3, IL_RGB, IL_UNSIGNED_BYTE, const_cast<unsigned char*>(rgb.data()));
+    ilTexImage(width, height, 1, channels, channels == 4 ? IL_RGBA : IL_RGB, IL_UNSIGNED_BYTE,
+               const_cast<unsigned char*>(pixels.data()));
     ilEnable(IL_FILE_OVERWRITE);
     ASSERT_TRUE(ilSave(type, path.c_str())) << "DevIL could not write " << path;
     ilDeleteImages(1, &image);
@@ -295,56 +297,17 @@ TEST_F(AssetLoaderTest, LoadsImagesAs2DAnd1DTextures)
     EXPECT_EQ(texels, std::vector<unsigned char>(pixels.begin() + 12, pixels.end()));
 }
 
-// Writes an RGBA image through DevIL (rows listed top first).
-void writeRgbaImage(const std::string& path, int width, int height, const std::vector<unsigned char>& rgba)
-{
-    ilInit();
-    ILuint image = 0;
-    ilGenImages(1, &image);
-    ilBindImage(image);
-    ilTexImage(width, height, 1, 4, IL_RGBA, IL_UNSIGNED_BYTE, const_cast<unsigned char*>(rgba.data()));
-    ilEnable(IL_FILE_OVERWRITE);
-    ASSERT_TRUE(ilSave(IL_PNG, path.c_str())) << "DevIL could not write " << path;
-    ilDeleteImages(1, &image);
-    ilShutDown();
-}
-
 // The texels of the bound 2D texture's level 0 as a shader samples them, in rows bottom first.
 std::vector<unsigned char> sampledTexels(const AssetLoader& loader, int width, int height)
 {
-    testsupport::writeFile(shaderFolder + "sample.vert", "#version 330 core\nvoid main()\n{\n"
-                                                         "    vec2 corner = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID >> 1) * 4 - 1));\n"
-                                                         "    gl_Position = vec4(corner, 0.0, 1.0);\n}\n");
+    testsupport::writeFile(shaderFolder + "sample.vert", assetstest::coveringVertexShader);
     testsupport::writeFile(shaderFolder + "sample.frag", "#version 330 core\nuniform sampler2D image;\nout vec4 colour;\n"
                                                          "void main() { colour = texelFetch(image, ivec2(gl_FragCoord.xy), 0); }\n");
     const GLuint program = loader.createProgram("sample.vert", "sample.frag");
-    GLuint framebuffer = 0;
-    GLuint target = 0;
-    GLuint vertexArray = 0;
-    glGenFramebuffers(1, &framebuffer);
-    glGenRenderbuffers(1, &target);
-    glGenVertexArrays(1, &vertexArray);
-    glBindRenderbuffer(GL_RENDERBUFFER, target);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target);
-    glViewport(0, 0, width, height);
-    glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
     glUseProgram(program);
     glUniform1i(glGetUniformLocation(program, "image"), 0);
     glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(vertexArray);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    std::vector<unsigned char> texels(static_cast<std::size_t>(width * height * 4), 0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-    glBindVertexArray(0);
-    glUseProgram(0);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteVertexArrays(1, &vertexArray);
-    glDeleteRenderbuffers(1, &target);
-    glDeleteFramebuffers(1, &framebuffer);
+    const std::vector<unsigned char> texels = assetstest::drawCovering(program, width, height);
     glDeleteProgram(program);
     return texels;
 }
@@ -361,8 +324,8 @@ TEST_F(AssetLoaderTest, WhiteImagesAreKeptAsTheirAlpha)
         white.insert(white.end(), {255, 255, 255, alpha});
     std::vector<unsigned char> offWhite = white;
     offWhite[4 * 5 + 1] = 254;
-    writeRgbaImage(textureFolder + "letters.png", 4, 2, white);
-    writeRgbaImage(textureFolder + "tinted.png", 4, 2, offWhite);
+    writeImage(textureFolder + "letters.png", IL_PNG, 4, 2, white, 4);
+    writeImage(textureFolder + "tinted.png", IL_PNG, 4, 2, offWhite, 4);
 
     struct Row {
         const char* file;

@@ -17,6 +17,46 @@ namespace fs = std::filesystem;
 
 namespace assetstest {
 
+const char* const coveringVertexShader = R"(#version 330 core
+void main()
+{
+    vec2 corner = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID >> 1) * 4 - 1));
+    gl_Position = vec4(corner, 0.0, 1.0);
+}
+)";
+
+std::vector<unsigned char> drawCovering(GLuint program, int width, int height)
+{
+    GLuint framebuffer = 0;
+    GLuint target = 0;
+    GLuint vertexArray = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glGenRenderbuffers(1, &target);
+    glGenVertexArrays(1, &vertexArray);
+    glBindRenderbuffer(GL_RENDERBUFFER, target);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target);
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glUseProgram(program);
+    glBindVertexArray(vertexArray);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteVertexArrays(1, &vertexArray);
+    glDeleteRenderbuffers(1, &target);
+    glDeleteFramebuffers(1, &framebuffer);
+    return pixels;
+}
+
 namespace {
 
 // Folders still alive, with the process that made them. A test that ends the process (a fatal
@@ -54,10 +94,17 @@ ScratchFolder::ScratchFolder()
     fs::create_directories(path + "/Quorvel/Shaderfiles");
     fs::create_directories(path + "/Quorvel/Texturefiles");
     fs::current_path(path);
+    if (const char* before = std::getenv("XDG_CACHE_HOME"))
+        savedCacheHome = before;
+    setenv("XDG_CACHE_HOME", (path + "/cache").c_str(), 1);
 }
 
 ScratchFolder::~ScratchFolder()
 {
+    if (savedCacheHome)
+        setenv("XDG_CACHE_HOME", savedCacheHome->c_str(), 1);
+    else
+        unsetenv("XDG_CACHE_HOME");
     testsupport::useRepositoryDataFolder();
     std::error_code ignored;
     fs::remove_all(path, ignored);

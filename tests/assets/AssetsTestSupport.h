@@ -1,7 +1,8 @@
-// Test helpers of the assets subsystem: a private data folder to run in, folder snapshots, and
-// COLLADA level files written by the tests themselves.
+// Test helpers of the assets subsystem: a private data folder to run in, folder snapshots,
+// COLLADA level files written by the tests themselves, and a program's picture read back.
 #pragma once
 
+#include "Gl.h"
 #include "MeshInfo.h"
 
 #include <glm/glm.hpp>
@@ -14,9 +15,19 @@
 
 namespace assetstest {
 
+// A vertex shader that covers the whole target with one triangle, from the vertex number alone.
+extern const char* const coveringVertexShader;
+
+// Draws the program's covering triangle (three vertices, no attributes; uniforms and textures as
+// the caller set them) into a new width x height RGBA8 target with blending and the depth test
+// off, and reads it back: 4 bytes a pixel, bottom row first.
+std::vector<unsigned char> drawCovering(GLuint program, int width, int height);
+
 // A fresh temporary directory with an empty data folder tree ("Quorvel/Meshfiles/protoBinaries/",
 // "Quorvel/Shaderfiles/", "Quorvel/Texturefiles/") that is the working directory while the object
 // lives; afterwards the repository root is the working directory again and the directory is gone.
+// The shader programs linked meanwhile are kept in its "cache" folder (XDG_CACHE_HOME), not among
+// the player's.
 class ScratchFolder {
 public:
     ScratchFolder();
@@ -24,6 +35,9 @@ public:
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
     std::string path;  // absolute
+
+private:
+    std::optional<std::string> savedCacheHome;  // XDG_CACHE_HOME before
 };
 
 // Every regular file below the folder (relative path -> contents), to prove that nothing was written.

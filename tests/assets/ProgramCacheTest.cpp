@@ -20,15 +20,6 @@ namespace {
 
 const std::string shaderFolder = "Quorvel/Shaderfiles/";
 
-// A triangle over the whole target, from the vertex number alone.
-const char* const coverVertexShader = R"(#version 330 core
-void main()
-{
-    vec2 corner = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID >> 1) * 4 - 1));
-    gl_Position = vec4(corner, 0.0, 1.0);
-}
-)";
-
 std::string flatFragmentShader(const char* colour)
 {
     return std::string("#version 330 core\nout vec4 colour;\nvoid main()\n{\n    colour = vec4(") + colour + ", 1.0);\n}\n";
@@ -71,33 +62,9 @@ struct Drawn {
 
 Drawn draw(GLuint program)
 {
-    GLuint framebuffer = 0;
-    GLuint colour = 0;
-    GLuint vertexArray = 0;
-    glGenFramebuffers(1, &framebuffer);
-    glGenRenderbuffers(1, &colour);
-    glGenVertexArrays(1, &vertexArray);
-    glBindRenderbuffer(GL_RENDERBUFFER, colour);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 8, 8);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-    glViewport(0, 0, 8, 8);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glUseProgram(program);
-    glBindVertexArray(vertexArray);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    unsigned char pixel[4] = {0, 0, 0, 0};
-    glReadPixels(4, 4, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-    glBindVertexArray(0);
-    glUseProgram(0);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteVertexArrays(1, &vertexArray);
-    glDeleteRenderbuffers(1, &colour);
-    glDeleteFramebuffers(1, &framebuffer);
-    return {pixel[0], pixel[1], pixel[2]};
+    const std::vector<unsigned char> pixels = assetstest::drawCovering(program, 8, 8);
+    const std::size_t middle = (4 * 8 + 4) * 4;
+    return {pixels[middle], pixels[middle + 1], pixels[middle + 2]};
 }
 
 bool compiled(GLuint shader)
@@ -119,7 +86,7 @@ protected:
     void SetUp() override
     {
         testsupport::ensureWindow();
-        testsupport::writeFile(shaderFolder + "cover.vert", coverVertexShader);
+        testsupport::writeFile(shaderFolder + "cover.vert", assetstest::coveringVertexShader);
         testsupport::writeFile(shaderFolder + "flat.frag", flatFragmentShader("0.2, 0.6, 0.4"));
     }
 
@@ -149,9 +116,8 @@ protected:
         return files;
     }
 
-    ScratchFolder folder;
+    ScratchFolder folder;  // which keeps the programs in its own cache folder
     std::string cacheFolder = folder.path + "/cache/quorvel/programs/";
-    ScopedVariable cacheHome{"XDG_CACHE_HOME", (folder.path + "/cache").c_str()};
     AssetLoader loader;
 };
 
