@@ -241,14 +241,18 @@ void Brain::decide(const Glance& seen, const Surroundings& world)
 
 void Brain::lap(const Glance& seen, const Surroundings& world)
 {
-    // The winner's lap: round the middle of the level, unhurried.
+    // The winner's lap: round the middle of the level, unhurried, along the loop chosen for its
+    // room and pulled back onto it. (Heading for a point of the loop a little ahead instead runs
+    // a smaller circle, which cuts across the corners of a pit the loop goes round.)
     plan = Plan::lap;
     const LevelMap& map = *world.map;
     const glm::vec2 self = flat(seen.self.position);
     const glm::vec2 fromCentre = self - map.lapCentre;
-    const float angle = std::atan2(fromCentre.y, fromCentre.x) + 0.7f;
-    const glm::vec2 ahead = map.lapCentre + map.lapRadius * glm::vec2(std::cos(angle), std::sin(angle));
-    goalVelocity = unit(ahead - self) * 6.0f;
+    const float fromMiddle = glm::length(fromCentre);
+    const glm::vec2 outward = fromMiddle > 1e-4f ? fromCentre / fromMiddle : glm::vec2(1.0f, 0.0f);
+    const glm::vec2 along(-outward.y, outward.x);
+    const float offLoop = map.lapRadius - fromMiddle;
+    goalVelocity = unit(along + outward * std::clamp(0.5f * offLoop, -1.0f, 1.0f)) * 6.0f;
 }
 
 void Brain::roam(const Glance& seen, const Surroundings& world)

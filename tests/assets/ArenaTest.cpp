@@ -1,5 +1,5 @@
 // The arenas: reading an arena's description, and every shipped arena as its generator made it,
-// with a cache that equals a fresh import and start places on the floor.
+// with a cache that equals a fresh import, start places on the floor and the laser within reach.
 #include "Arena.h"
 #include "AssetsTestSupport.h"
 #include "MeshStorage.h"
@@ -195,5 +195,37 @@ TEST(ShippedArenas, StartPlacesAreOnTheFloorApartAndOutOfTheFire)
         const auto floor = floorBelow(glm::vec3(fire.x, foot.y, fire.z));
         ASSERT_TRUE(floor.has_value()) << "the burner stands over the void";
         EXPECT_NEAR(*floor, foot.y, 1e-3f);
+    }
+}
+
+// In every arena the laser's emitter stands at the edge of the floor the cubes fight on (the
+// ground, the decks), not out in the void on a piece of its own: a cube thrown up by a hit can
+// come down on the emitter's head and rest there, and only from that floor can a rival push it
+// off. Guards against an emitter out of every cube's reach, where such a cube waits out the
+// round for ever.
+TEST(ShippedArenas, LaserStandsWithinReachOfTheFloor)
+{
+    testsupport::useRepositoryDataFolder();
+    constexpr float reach = 2.0f * cubeHalfExtent;  // a rival beside a cube on the emitter's head
+    for (const std::string& name : testsupport::shippedArenas()) {
+        SCOPED_TRACE(name);
+        const Arena arena = loadArena(name);
+        const auto storage = readArenaCache(arena);
+        const glm::vec3 emitter(storage->getMesh("Laser1").modelMatrix[3]);
+        const float foot = emitter.y - 0.6f;  // the emitter's centre stands 0.6 above its floor
+        bool reachable = false;
+        for (float dx = -reach; dx <= reach + 1e-3f; dx += 0.1f) {
+            for (float dz = -reach; dz <= reach + 1e-3f; dz += 0.1f) {
+                if (dx * dx + dz * dz > reach * reach)
+                    continue;
+                for (const char* solid : {"Ground", "Platform", "Platform2"}) {
+                    const auto height = assetstest::surfaceHeightBelow(storage->getMesh(solid), emitter.x + dx,
+                                                                       emitter.z + dz, foot + 0.05f);
+                    reachable = reachable || (height && std::fabs(*height - foot) < 0.05f);
+                }
+            }
+        }
+        EXPECT_TRUE(reachable) << "the emitter at " << emitter.x << ", " << emitter.z << " has no floor within "
+                               << reach;
     }
 }

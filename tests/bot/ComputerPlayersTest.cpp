@@ -1,6 +1,7 @@
 // The computer player on the real level, with real physics and the game's rules: it keeps its
 // cube on the level, stops at the pit, waits for the laser beam, pushes an idle cube off, goes
-// after one in the gutter beside a deck, and gets out of the fire in the small square.
+// after one in the gutter beside a deck, gets out of the fire in the small square, and drives its
+// winner's lap round the ring's pit.
 #include "PlayWorld.h"
 
 #include "ArenaPlay.h"
@@ -17,7 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -349,6 +350,46 @@ TEST_F(ComputerPlayersTest, GetsOutOfTheFireInTheSquare)
         world.frames(120);
         EXPECT_GT(hunter->health, 0.6f);  // out within about half a second: the fire takes 0.5 a second
         EXPECT_GT(world.position(hunter).y, 0.0f);
+    }
+}
+
+// In the ring the pit is a rectangle and the winner's lap a circle round it, close to the pit's
+// corners. A lone winner starting from each start place drives its lap for 25 s: it goes round
+// (once at least) and its cube's centre never gets nearer than a few tenths to any edge. Guards
+// against a lap that heads for a point on its circle ahead and so runs a smaller circle than the
+// one chosen for its room, cutting over the pit's corners, where a cube hanging over the edge
+// catches on the pit's wall and is carried in.
+TEST_F(ComputerPlayersTest, DrivesItsWinnersLapOnItsLoopRoundTheRingsPit)
+{
+    playArena("ring");
+    struct BackToTodaysLevel {
+        ~BackToTodaysLevel() { playArena(defaultArenaName); }
+    } backAfterwards;
+    for (const char* name : {"Blue", "Red", "Green", "Yellow"}) {
+        SCOPED_TRACE(name);
+        SetUp();
+        const LevelMap map = levelMap();
+        Cube* winner = world.cube(name);
+        for (const char* other : {"Blue", "Red", "Green", "Yellow"}) {
+            if (std::string(other) != name)
+                takeOut(other);
+        }
+        ASSERT_TRUE(state->roundOver);
+        seatComputer(winner);
+        float leastRoom = 1e9f;
+        float turned = 0.0f;
+        glm::vec2 last = glm::vec2(world.position(winner).x, world.position(winner).z) - map.lapCentre;
+        for (int i = 0; i < 1500; ++i) {
+            world.frame();
+            const glm::vec3 at = world.position(winner);
+            leastRoom = std::min(leastRoom, map.clearance(at.x, at.z));
+            const glm::vec2 now = glm::vec2(at.x, at.z) - map.lapCentre;
+            turned += std::atan2(last.x * now.y - last.y * now.x, glm::dot(last, now));
+            last = now;
+        }
+        EXPECT_GT(leastRoom, 0.3f);
+        EXPECT_GT(std::abs(turned), 6.2831853f);
+        EXPECT_GT(world.position(winner).y, 0.0f);
     }
 }
 
