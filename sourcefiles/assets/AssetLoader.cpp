@@ -172,6 +172,16 @@ int channelsOf(ILint format, ILint type)
 // Every level below level 0 of the bound GL_TEXTURE_2D. An 8-bit image gets its chain made on the
 // processor (see MipChain.h: the same levels, without the renderer compiling blit shaders at
 // start-up); anything else is left to glGenerateMipmap.
+// Every level below the bound 2D texture's image of 8-bit texels, in the image's own format.
+void uploadLevelsBelow(const std::uint8_t* pixels, int width, int height, int channels, GLint internalFormat,
+                       GLenum format)
+{
+    GLint level = 1;
+    for (const MipLevel& mip : buildMipChain(pixels, width, height, channels))
+        glTexImage2D(GL_TEXTURE_2D, level++, internalFormat, mip.width, mip.height, 0, format, GL_UNSIGNED_BYTE,
+                     mip.texels.data());
+}
+
 void uploadMipmaps(const DecodedImage& image)
 {
     const int channels = channelsOf(image.format, image.type);
@@ -179,12 +189,8 @@ void uploadMipmaps(const DecodedImage& image)
         glGenerateMipmap(GL_TEXTURE_2D);
         return;
     }
-    const std::vector<MipLevel> chain = buildMipChain(image.pixels, image.width, image.height, channels);
-    GLint level = 1;
-    for (const MipLevel& mip : chain) {
-        glTexImage2D(GL_TEXTURE_2D, level++, internalFormatOf(image.format), mip.width, mip.height, 0,
-                     static_cast<GLenum>(image.format), GL_UNSIGNED_BYTE, mip.texels.data());
-    }
+    uploadLevelsBelow(image.pixels, image.width, image.height, channels, internalFormatOf(image.format),
+                      static_cast<GLenum>(image.format));
 }
 
 // The alpha of every texel of an 8-bit RGBA image that is white wherever it is not transparent
@@ -212,9 +218,7 @@ void uploadAsAlpha(const std::vector<std::uint8_t>& alpha, int width, int height
     const GLint whiteWithAlpha[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
     glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, whiteWithAlpha);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, alpha.data());
-    GLint level = 1;
-    for (const MipLevel& mip : buildMipChain(alpha.data(), width, height, 1))
-        glTexImage2D(GL_TEXTURE_2D, level++, GL_R8, mip.width, mip.height, 0, GL_RED, GL_UNSIGNED_BYTE, mip.texels.data());
+    uploadLevelsBelow(alpha.data(), width, height, 1, GL_R8, GL_RED);
 }
 
 // Rows are tightly packed in DevIL's buffer.

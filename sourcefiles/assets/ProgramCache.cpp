@@ -6,12 +6,10 @@
 #include "InputFile.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -224,26 +222,10 @@ void ProgramCache::store(GLuint program, std::uint64_t vertexShader, std::uint64
     putU64(bytes, binaryDigest.value);
     bytes += binary;
 
-    // Written beside its place and then renamed into it: a game starting meanwhile reads the old
-    // file or the new one, never half of one.
-    std::error_code error;
-    std::filesystem::create_directories(where, error);
-    const std::string path = fileOf(key);
-    const std::string partial = path + "." + std::to_string(getpid()) + ".part";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::filesystem::remove(partial, error);
-            return;
-        }
-    }
-    std::filesystem::rename(partial, path, error);
-    if (error) {
-        std::filesystem::remove(partial, error);
+    // Replaced atomically: a game starting meanwhile reads the old file or the new one.
+    std::string problem;
+    if (!makeFolders(where.substr(0, where.size() - 1), problem) || !replaceFile(fileOf(key), bytes).empty())
         return;
-    }
     known.insert(vertexShader);
     known.insert(fragmentShader);
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -135,4 +136,34 @@ std::string writeAll(int fd, const std::string& bytes)
         written += static_cast<std::size_t>(count);
     }
     return {};
+}
+
+bool makeFolders(const std::string& folder, std::string& outProblem)
+{
+    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        const std::string part = folder.substr(0, slash);
+        if (!part.empty() && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            outProblem = "cannot make the folder " + part + " (" + std::strerror(errno) + ")";
+            return false;
+        }
+        if (slash == std::string::npos)
+            return true;
+    }
+}
+
+std::string replaceFile(const std::string& path, const std::string& bytes)
+{
+    const std::string temporary = path + ".new-" + std::to_string(getpid());
+    const int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (descriptor < 0)
+        return std::strerror(errno);
+    std::string cause = writeAll(descriptor, bytes);
+    if (cause.empty() && fsync(descriptor) != 0)
+        cause = std::strerror(errno);
+    close(descriptor);
+    if (cause.empty() && rename(temporary.c_str(), path.c_str()) != 0)
+        cause = std::strerror(errno);
+    if (!cause.empty())
+        unlink(temporary.c_str());
+    return cause;
 }

@@ -48,3 +48,14 @@ int openInputFile(const std::string& path, std::uint64_t maxBytes, InputFile& ou
 // Writes the whole buffer to the descriptor, going on after interruptions and short writes. Empty,
 // or the cause of the failure in a few words ("No space left on device").
 std::string writeAll(int fd, const std::string& bytes);
+
+// Makes the folders of the path as needed, only for the player (mode 0700). False with the cause
+// in outProblem ("cannot make the folder F (Permission denied)") when one cannot be made.
+bool makeFolders(const std::string& folder, std::string& outProblem);
+
+// Replaces the file at `path` (in a folder that exists) with the bytes atomically: a new temporary
+// file beside it, "<path>.new-<pid>", created exclusively (so no other file is followed or
+// overwritten) and only for the player, flushed to disk and renamed over the path; a reader sees
+// the old file or the new one, never half of one. Empty, or the cause of the failure in a few
+// words; the temporary file is gone either way.
+std::string replaceFile(const std::string& path, const std::string& bytes);

@@ -14,9 +14,7 @@
 #include <iostream>
 #include <sstream>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -26,20 +24,6 @@ constexpr std::size_t maxSettingsBytes = 64 * 1024;
 void reportProblem(const std::string& path, const std::string& problem)
 {
     std::cout << "settings: " << path << ": " << problem << std::endl;
-}
-
-// The folders up to the file, made as needed (only for the player: mode 0700).
-bool makeFolders(const std::string& folder, std::string& outProblem)
-{
-    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-        const std::string part = folder.substr(0, slash);
-        if (!part.empty() && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-            outProblem = "cannot make the folder " + part + " (" + std::strerror(errno) + ")";
-            return false;
-        }
-        if (slash == std::string::npos)
-            return true;
-    }
 }
 
 // Bytes that no settings text holds: NUL and the other control characters but tab, CR and LF.
@@ -127,20 +111,8 @@ bool saveSettingsFile(const std::string& path)
         reportProblem(path, "cannot be written: " + problem);
         return false;
     }
-    const std::string temporary = path + ".new-" + std::to_string(getpid());
-    const int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (descriptor < 0) {
-        reportProblem(path, std::string("cannot be written (") + std::strerror(errno) + ")");
-        return false;
-    }
-    std::string cause = writeAll(descriptor, settingsFileText());
-    if (cause.empty() && fsync(descriptor) != 0)
-        cause = std::strerror(errno);
-    close(descriptor);
-    if (cause.empty() && rename(temporary.c_str(), path.c_str()) != 0)
-        cause = std::strerror(errno);
+    const std::string cause = replaceFile(path, settingsFileText());
     if (!cause.empty()) {
-        unlink(temporary.c_str());
         reportProblem(path, "cannot be written (" + cause + ")");
         return false;
     }
