@@ -29,6 +29,8 @@
 #include "PostProcessing.h"
 #include "Scene.h"
 #include "ShadowMap.h"
+#include "SoundDevice.h"
+#include "SoundDevice.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -167,6 +169,8 @@ int runPhases()
         bench::QuietConsole quiet;
         loadConfig();
         phase("configuration and physics world");
+        startOpeningSoundDevice();
+        Scene::getInstance()->preloadTextures();
         initGlfw();
         openWindow();
         phase("window and OpenGL context");

@@ -28,6 +28,7 @@
 #include "Scene.h"
 #include "Screenshot.h"
 #include "Seats.h"
+#include "SoundDevice.h"
 #include "SettingsFile.h"
 #include "ShadowMap.h"
 #include "WorldDigest.h"
@@ -293,6 +294,10 @@ void initGlew()
 
 void init()
 {
+    // Making the window and its OpenGL context is most of start-up and keeps one processor busy:
+    // what needs neither starts beside it, on threads of their own.
+    startOpeningSoundDevice();
+    Scene::getInstance()->preloadTextures();
     initGlfw();
     openWindow();
     initGlew();

@@ -6,34 +6,23 @@
 #include "InputFile.h"
 #include "MipChain.h"
 #include "ProgramCache.h"
-
-#include <IL/il.h>
+#include "TexturePreload.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <vector>
 #include <unistd.h>
 
 namespace {
 
-// An image as DevIL decoded it; format and type are OpenGL enumerants.
-struct DecodedImage {
-    ILubyte* pixels = nullptr; // DevIL's; valid until ilShutDown; null when nothing was decoded
-    ILint width = 0;
-    ILint height = 0;
-    ILint type = 0;
-    ILint format = 0;
-};
-
-// A texture file no larger than this is read whole; the game's own are a few hundred kilobytes.
-constexpr std::uint64_t maxImageFileBytes = std::uint64_t(64) << 20;
 // A shader is a page or two of text.
 constexpr std::uint64_t maxShaderFileBytes = std::uint64_t(1) << 20;
-// A DDS file is read whole, like a texture file.
-constexpr std::uint64_t maxDdsFileBytes = maxImageFileBytes;
+// A DDS file no larger than this is read whole.
+constexpr std::uint64_t maxDdsFileBytes = std::uint64_t(64) << 20;
 
 // What every texture decoded so far takes (see textureBudgetBytes); textures are kept for the
 // whole run, so it only grows.
@@ -51,177 +40,46 @@ std::map<GLuint, ShaderFile>& shaderFiles()
     return files;
 }
 
-// What DevIL hands over must be a layout OpenGL takes as it is; anything else (a palette image
-// above all) is converted to 8-bit RGBA. False when DevIL cannot convert it.
-bool convertToGlLayout()
+// The texture keeps the image library's format, except that OpenGL accepts BGR and BGRA only as
+// pixel layouts, not as internal formats: they are stored as RGB and RGBA. This also makes a
+// missing texture visible: after a failed load the library's current image is its own BGR
+// checker pattern.
+GLint internalFormatOf(int format)
 {
-    switch (ilGetInteger(IL_IMAGE_FORMAT)) {
-    case IL_RGB:
-    case IL_RGBA:
-    case IL_BGR:
-    case IL_BGRA:
-    case IL_LUMINANCE:
-    case IL_LUMINANCE_ALPHA:
-        return true;
-    default:
-        return ilConvertImage(IL_RGBA, IL_UNSIGNED_BYTE) == IL_TRUE;
-    }
-}
-
-// DevIL's own line for a load that failed with the error code.
-void printDevilError(ILenum error)
-{
-    const char* description = ilGetString(error);
-    std::cout << "After load image - Devil Error: " << static_cast<unsigned>(error) << ", "
-              << (description ? description : "") << std::endl;
-}
-
-// Decodes an image with DevIL, which the caller shuts down after the upload. The file's own header
-// is checked first: an image that is not a PNG or JPEG, whose size the context cannot take or that
-// does not fit in what is left of the textures' budget never reaches the decoder. Any failure gets
-// a line naming the file; a file DevIL cannot load (or that cannot be opened) also gets DevIL's
-// error line, and a missing pixel pointer "ERROR: Could not load texture"; either way the caller
-// goes on with what DevIL then reports (its checker pattern).
-DecodedImage decodeImage(const std::string& path)
-{
-    ilInit();
-    ILuint imageID = 0;
-    ilGenImages(1, &imageID);
-    ilBindImage(imageID);
-
-    GLint maxTextureSize = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
-    // The image library never gets the path: what it decodes has passed the checks on the file
-    // and on its header.
-    const InputFile file = readInputFile(path, maxImageFileBytes);
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.bytes.data());
-    ImageHeader header;
-    const std::string problem = [&] {
-        std::string found = file.problem();
-        if (found.empty() && readImageHeader(bytes, file.bytes.size(), header, found))
-            found = imageSizeProblem(header, maxTextureSize);
-        return found.empty() ? textureBudgetProblem(header, texturesDecodedBytes) : found;
-    }();
-    if (file.status == InputFileStatus::missing || file.status == InputFileStatus::unreadable) {
-        // In the words the image library has for a file it cannot open, as before it was asked.
-        std::cout << "texture: " << path << ": cannot be opened" << std::endl;
-        printDevilError(IL_COULD_NOT_OPEN_FILE);
-        ilDeleteImages(1, &imageID);
-    } else if (!problem.empty()) {
-        std::cout << "texture: " << path << ": " << problem << std::endl;
-        ilDeleteImages(1, &imageID);
-    } else if (ilLoadL(header.kind == ImageKind::Png ? IL_PNG : IL_JPG, bytes, static_cast<ILuint>(file.bytes.size())) !=
-               IL_TRUE) {
-        std::cout << "texture: " << path << ": cannot be decoded" << std::endl;
-        printDevilError(ilGetError());
-        ilDeleteImages(1, &imageID);
-    } else if (!convertToGlLayout()) {
-        std::cout << "texture: " << path << ": pixel format " << ilGetInteger(IL_IMAGE_FORMAT)
-                  << " cannot be converted to RGBA" << std::endl;
-        ilDeleteImages(1, &imageID);
-    } else {
-        texturesDecodedBytes += decodedImageBytes(header);
-    }
-    DecodedImage image;
-    image.pixels = ilGetData();
-    if (!image.pixels) {
-        ilBindImage(0);
-        ilDeleteImages(1, &imageID);
-        std::cout << "ERROR: Could not load texture" << std::endl;
-    }
-    image.width = ilGetInteger(IL_IMAGE_WIDTH);
-    image.height = ilGetInteger(IL_IMAGE_HEIGHT);
-    image.type = ilGetInteger(IL_IMAGE_TYPE);
-    image.format = ilGetInteger(IL_IMAGE_FORMAT);
-    return image;
-}
-
-// The texture keeps DevIL's format, except that OpenGL accepts BGR and BGRA only as pixel layouts,
-// not as internal formats: they are stored as RGB and RGBA. This also makes a missing texture
-// visible: after a failed load DevIL's current image is its own BGR checker pattern.
-GLint internalFormatOf(ILint format)
-{
-    if (format == IL_BGR)
+    if (format == GL_BGR)
         return GL_RGB;
-    if (format == IL_BGRA)
+    if (format == GL_BGRA)
         return GL_RGBA;
     return format;
 }
 
-// Bytes per texel of an 8-bit DevIL format; 0 for any other.
-int channelsOf(ILint format, ILint type)
+// Every level below level 0 of the bound GL_TEXTURE_2D, as the image brings them (see MipChain.h:
+// made on the processor, the renderer compiles no blit shaders for them at start-up), or left to
+// glGenerateMipmap for an image whose levels the processor does not make.
+void uploadLevelsBelow(const TextureImage& image, GLint internalFormat, GLenum format)
 {
-    if (type != IL_UNSIGNED_BYTE)
-        return 0;
-    switch (format) {
-    case IL_LUMINANCE:
-        return 1;
-    case IL_LUMINANCE_ALPHA:
-        return 2;
-    case IL_RGB:
-    case IL_BGR:
-        return 3;
-    case IL_RGBA:
-    case IL_BGRA:
-        return 4;
-    default:
-        return 0;
+    if (image.generateMipmaps) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        return;
     }
-}
-
-// Every level below level 0 of the bound GL_TEXTURE_2D. An 8-bit image gets its chain made on the
-// processor (see MipChain.h: the same levels, without the renderer compiling blit shaders at
-// start-up); anything else is left to glGenerateMipmap.
-// Every level below the bound 2D texture's image of 8-bit texels, in the image's own format.
-void uploadLevelsBelow(const std::uint8_t* pixels, int width, int height, int channels, GLint internalFormat,
-                       GLenum format)
-{
     GLint level = 1;
-    for (const MipLevel& mip : buildMipChain(pixels, width, height, channels))
+    for (const MipLevel& mip : image.levelsBelow)
         glTexImage2D(GL_TEXTURE_2D, level++, internalFormat, mip.width, mip.height, 0, format, GL_UNSIGNED_BYTE,
                      mip.texels.data());
 }
 
-void uploadMipmaps(const DecodedImage& image)
-{
-    const int channels = channelsOf(image.format, image.type);
-    if (!image.pixels || channels == 0 || image.width <= 0 || image.height <= 0) {
-        glGenerateMipmap(GL_TEXTURE_2D);
-        return;
-    }
-    uploadLevelsBelow(image.pixels, image.width, image.height, channels, internalFormatOf(image.format),
-                      static_cast<GLenum>(image.format));
-}
-
-// The alpha of every texel of an 8-bit RGBA image that is white wherever it is not transparent
-// (the letters' table); empty for any other image.
-std::vector<std::uint8_t> alphaOfWhiteImage(const DecodedImage& image)
-{
-    if (!image.pixels || image.type != IL_UNSIGNED_BYTE || (image.format != IL_RGBA && image.format != IL_BGRA) ||
-        image.width <= 0 || image.height <= 0)
-        return {};
-    const std::size_t texels = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
-    std::vector<std::uint8_t> alpha(texels);
-    for (std::size_t i = 0; i < texels; ++i) {
-        const ILubyte* texel = image.pixels + 4 * i;
-        if (texel[0] != 255 || texel[1] != 255 || texel[2] != 255)
-            return {};
-        alpha[i] = texel[3];
-    }
-    return alpha;
-}
-
-// Such an image is kept as its alpha alone, one byte a texel instead of four, and the texture's
-// swizzle reads it as white with that alpha: sampled (and filtered, and mipmapped) the same.
-void uploadAsAlpha(const std::vector<std::uint8_t>& alpha, int width, int height)
+// An image white wherever it is not transparent is kept as its alpha alone, one byte a texel
+// instead of four, and the texture's swizzle reads it as white with that alpha: sampled (and
+// filtered, and mipmapped) the same.
+void uploadAsAlpha(const TextureImage& image)
 {
     const GLint whiteWithAlpha[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
     glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, whiteWithAlpha);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, alpha.data());
-    uploadLevelsBelow(alpha.data(), width, height, 1, GL_R8, GL_RED);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, image.width, image.height, 0, GL_RED, GL_UNSIGNED_BYTE, image.alpha.data());
+    uploadLevelsBelow(image, GL_R8, GL_RED);
 }
 
-// Rows are tightly packed in DevIL's buffer.
+// Rows are tightly packed in the image.
 void setTightUnpacking()
 {
     glPixelStorei(GL_UNPACK_SWAP_BYTES, 0);
@@ -229,6 +87,28 @@ void setTightUnpacking()
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+}
+
+// The image for a texture: the one decoded ahead when start-up has it (TexturePreload.h), else
+// decoded now against the context's largest texture. Either way what decoding had to say is
+// printed now, and the image's bytes are counted against the budget.
+TextureImage textureImageFor(const std::string& path, bool mipmapped)
+{
+    std::optional<TextureImage> image = takePreloadedTexture(path, mipmapped, texturesDecodedBytes);
+    if (!image) {
+        GLint maxTextureSize = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+        image = prepareTextureImage(path, mipmapped, maxTextureSize, texturesDecodedBytes);
+    }
+    if (!image->consoleLines.empty())
+        std::cout << image->consoleLines << std::flush;
+    texturesDecodedBytes += image->decodedBytes;
+    return std::move(*image);
+}
+
+const void* pixelsOf(const TextureImage& image)
+{
+    return image.hasPixels ? image.pixels.data() : nullptr;
 }
 
 std::string readInfoLog(GLuint object, bool isProgram)
@@ -330,7 +210,7 @@ GLuint AssetLoader::createProgram(const std::string& vertexFileName, const std::
 
 void AssetLoader::loadTexture2D(GLuint texture, const std::string& fileName) const
 {
-    const DecodedImage image = decodeImage(textureFolder + fileName);
+    const TextureImage image = textureImageFor(textureFolder + fileName, true);
     glBindTexture(GL_TEXTURE_2D, texture);
     setTightUnpacking();
     // The sampling comes before the first image: told up front that the texture is mipmapped, the
@@ -340,28 +220,26 @@ void AssetLoader::loadTexture2D(GLuint texture, const std::string& fileName) con
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    const std::vector<std::uint8_t> alpha = alphaOfWhiteImage(image);
-    if (!alpha.empty()) {
-        uploadAsAlpha(alpha, image.width, image.height);
-    } else {
-        glTexImage2D(GL_TEXTURE_2D, 0, internalFormatOf(image.format), image.width, image.height, 0,
-                     static_cast<GLenum>(image.format), static_cast<GLenum>(image.type), image.pixels);
-        uploadMipmaps(image);
+    if (!image.alpha.empty()) {
+        uploadAsAlpha(image);
+        return;
     }
-    ilShutDown();
+    const GLint internalFormat = internalFormatOf(image.format);
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, image.width, image.height, 0, static_cast<GLenum>(image.format),
+                 static_cast<GLenum>(image.type), pixelsOf(image));
+    uploadLevelsBelow(image, internalFormat, static_cast<GLenum>(image.format));
 }
 
 void AssetLoader::loadTexture1D(GLuint texture, const std::string& fileName) const
 {
-    const DecodedImage image = decodeImage(textureFolder + fileName);
+    const TextureImage image = textureImageFor(textureFolder + fileName, false);
     glBindTexture(GL_TEXTURE_1D, texture);
     setTightUnpacking();
     // Only the first row of the image is used.
     glTexImage1D(GL_TEXTURE_1D, 0, internalFormatOf(image.format), image.width, 0, static_cast<GLenum>(image.format),
-                 static_cast<GLenum>(image.type), image.pixels);
+                 static_cast<GLenum>(image.type), pixelsOf(image));
     glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    ilShutDown();
 }
 
 GLuint AssetLoader::loadDDS(const char* path) const

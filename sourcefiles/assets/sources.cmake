@@ -9,4 +9,6 @@ list(APPEND QUORVEL_SOURCES
     sourcefiles/assets/MeshStorage.cpp
     sourcefiles/assets/MipChain.cpp
     sourcefiles/assets/ProgramCache.cpp
+    sourcefiles/assets/TextureImage.cpp
+    sourcefiles/assets/TexturePreload.cpp
 )

@@ -13,14 +13,19 @@
 #include "MeshStorage.h"
 #include "Seats.h"
 #include "StaticSceneObject.h"
-
+#include "TexturePreload.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <iterator>
+#include <utility>
 
 namespace {
 
+// The 2D textures of the level and the cubes, in loading order.
+const char* const sceneTextures[] = {"Blue.jpg",  "Red.jpg",     "Green.jpg",     "Yellow.jpg",       "concrete.jpg",
+                                     "bricks.jpg", "warning.jpg", "laserbeam.jpg", "blockWarning.jpg", "cow.jpg"};
 const char* const rampTexture = "1Dtexture.png";   // the cel-shading ramp, on every object
 const char* const fallbackTexture = "warning.jpg"; // stands in for a texture never loaded
 
@@ -70,10 +75,18 @@ void Scene::loadShaders()
     fragmentShader = loader.loadShader(GL_FRAGMENT_SHADER, "celShadingWithContours.frag");
 }
 
+void Scene::preloadTextures() const
+{
+    std::vector<TextureRequest> requests;
+    for (const char* name : sceneTextures)
+        requests.push_back({loader.textureFolder + name, true});
+    requests.push_back({loader.textureFolder + rampTexture, false});
+    startTexturePreload(std::move(requests), texturesDecoded());
+}
+
 void Scene::loadTextures()
 {
-    textureNames = {"Blue.jpg",  "Red.jpg",     "Green.jpg",     "Yellow.jpg",       "concrete.jpg",
-                    "bricks.jpg", "warning.jpg", "laserbeam.jpg", "blockWarning.jpg", "cow.jpg"};
+    textureNames.assign(std::begin(sceneTextures), std::end(sceneTextures));
     for (const std::string& name : textureNames) {
         GLuint texture = 0;
         glGenTextures(1, &texture);

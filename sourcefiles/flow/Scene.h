@@ -15,7 +15,8 @@ class FlameThrower;
 class MeshStorage;
 class SceneObject;
 
-// Created by start-up after the sound manager, initialised once, never destroyed; owns its
+// Created by start-up before the window (to start decoding its textures), initialised once after
+// the sound manager, never destroyed; owns its
 // objects, the camera and the textures for the whole run. Children are listed after their
 // parents, the beam after its laser, so within a frame a child always follows a parent that has
 // already moved. The flame thrower is in no list and comes last in every pass. Only the taken
@@ -50,6 +51,9 @@ public:
     bool sphereInFrustum(float x, float y, float z, float radius) const;
 
     // level building
+    // Starts decoding loadTextures' images on a thread of their own, so that they are ready when
+    // it asks for them; needs no OpenGL context (TexturePreload.h).
+    void preloadTextures() const;
     void loadShaders();
     void loadTextures();
     void createObjects();

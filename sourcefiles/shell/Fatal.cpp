@@ -1,10 +1,12 @@
 // The game's one way to stop on an unrecoverable error.
 #include "Fatal.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <unistd.h>
+#include <vector>
 
 void consolePause()
 {
@@ -16,10 +18,29 @@ void consolePause()
     std::getchar();
 }
 
+namespace {
+
+std::vector<void (*)()>& finishers()
+{
+    static std::vector<void (*)()> functions;
+    return functions;
+}
+
+} // namespace
+
+void finishBeforeFatalExit(void (*finish)())
+{
+    std::vector<void (*)()>& functions = finishers();
+    if (std::find(functions.begin(), functions.end(), finish) == functions.end())
+        functions.push_back(finish);
+}
+
 void fatalExit()
 {
     std::cout.flush();
     consolePause();
+    for (void (*finish)() : finishers())
+        finish();
     std::exit(-1);
 }
 

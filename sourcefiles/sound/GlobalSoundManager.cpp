@@ -3,8 +3,7 @@
 
 #include "Fatal.h"
 #include "GameState.h"
-
-#include <AL/efx.h>
+#include "SoundDevice.h"
 
 #include <algorithm>
 #include <cassert>
@@ -91,11 +90,6 @@ std::unique_ptr<SoundFile> loadSound(const std::string& path, ALCdevice* device,
     return sound;
 }
 
-// The game plays no effects, so each voice of the context goes without the sends to effect slots
-// that the sound library prepares by default (two a voice, with their mixing state): 0.8 MB less,
-// and what is heard is the same.
-constexpr ALCint contextAttributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
-
 } // namespace
 
 GlobalSoundManager* GlobalSoundManager::getInstance()
@@ -107,10 +101,11 @@ GlobalSoundManager* GlobalSoundManager::getInstance()
 GlobalSoundManager::GlobalSoundManager()
 {
     // No file is touched before the device and context exist.
-    device = alcOpenDevice(nullptr);
+    const SoundDevice opened = takeSoundDevice();
+    device = opened.device;
     if (!device)
         fatalError("Error in GlobalSoundManager: No Sound Device found");
-    context = alcCreateContext(device, contextAttributes);
+    context = opened.context;
     alcMakeContextCurrent(context);
     if (!context)
         fatalError("Error in GlobalSoundManager: Error in creating the context");

@@ -2,4 +2,5 @@
 list(APPEND QUORVEL_SOURCES
     sourcefiles/sound/SoundFile.cpp
     sourcefiles/sound/GlobalSoundManager.cpp
+    sourcefiles/sound/SoundDevice.cpp
 )

@@ -3,6 +3,7 @@
 // start-up, and a played sound is really heard on a recording device.
 #include "GameState.h"
 #include "GlobalSoundManager.h"
+#include "SoundDevice.h"
 #include "SoundTestSupport.h"
 #include "TestSupport.h"
 
@@ -288,6 +289,20 @@ TEST(GlobalSoundManager, NoDeviceEndsStartUpBeforeAnyFileIsRead)
         "(^|\n)Error in GlobalSoundManager: No Sound Device found\n");
 }
 
+// The same when start-up tried to open the device ahead.
+TEST(GlobalSoundManager, NoDeviceOpenedAheadEndsStartUpTheSame)
+{
+    soundtest::useSilentDriver();
+    EXPECT_FATAL(
+        {
+            setenv("ALSOFT_DRIVERS", "nosuchdriver", 1);
+            fs::current_path("/");
+            startOpeningSoundDevice();
+            GlobalSoundManager::getInstance();
+        },
+        "(^|\n)Error in GlobalSoundManager: No Sound Device found\n");
+}
+
 // No sound is optional: one missing file of the catalogue stops start-up with its full path.
 TEST(GlobalSoundManager, MissingCatalogueFileEndsStartUp)
 {
@@ -324,11 +339,11 @@ std::vector<std::int16_t> recordedSamples(const std::string& path)
 }
 
 // What the manager plays reaches the device at full loudness: recorded by OpenAL Soft's wave
-// driver ("StartGame" is a spoken line, normalised to almost full scale).
-TEST(GlobalSoundManager, PlayedSoundIsHeardOnTheDevice)
+// driver ("StartGame" is a spoken line, normalised to almost full scale). `variable` names the
+// recording's folder for the test's own child process.
+void expectStartGameHeard(const char* variable, bool openedAhead)
 {
     soundtest::useSilentDriver();
-    const char* variable = "QUORVEL_SOUND_RECORDING";
     const fs::path dir = soundtest::sharedScratchDir(variable);
     const std::string recording = (dir / "heard.wav").string();
     const std::string config = (dir / "alsoft.conf").string();
@@ -340,6 +355,8 @@ TEST(GlobalSoundManager, PlayedSoundIsHeardOnTheDevice)
             setenv("ALSOFT_DRIVERS", "wave", 1);
             setenv("ALSOFT_CONF", config.c_str(), 1);
             testsupport::useRepositoryDataFolder();
+            if (openedAhead)
+                startOpeningSoundDevice();
             GlobalSoundManager* manager = GlobalSoundManager::getInstance();
             manager->playSound("StartGame");
             std::this_thread::sleep_for(std::chrono::milliseconds(700));
@@ -358,6 +375,17 @@ TEST(GlobalSoundManager, PlayedSoundIsHeardOnTheDevice)
         loudest = std::max(loudest, std::abs(int(sample)));
     EXPECT_GT(loudest, 8000) << "the recording is (almost) silent";
     soundtest::removeSharedScratchDir(variable);
+}
+
+TEST(GlobalSoundManager, PlayedSoundIsHeardOnTheDevice)
+{
+    expectStartGameHeard("QUORVEL_SOUND_RECORDING", false);
+}
+
+// As start-up does it: the device opened ahead, on a thread of its own, while the window is made.
+TEST(GlobalSoundManager, PlayedSoundIsHeardOnADeviceOpenedAhead)
+{
+    expectStartGameHeard("QUORVEL_SOUND_RECORDING_AHEAD", true);
 }
 
 } // namespace
