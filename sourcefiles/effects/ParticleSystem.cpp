@@ -49,7 +49,7 @@ void ParticleSystem::init()
 
     loader = AssetLoader();
     glGenTextures(1, &texture);
-    loader.loadTexture2D(texture, "fire1.png");
+    loader.loadTexture2D(texture, textureFile);
 
     glGenVertexArrays(1, &vertexArray);
     glBindVertexArray(vertexArray);

@@ -28,6 +28,8 @@ inline const glm::vec3 particleSpawnPosition(0.0f, 1.0f, 0.0f);
 
 class ParticleSystem {
 public:
+    static constexpr const char* textureFile = "fire1.png";  // one flame particle
+
     // Stores the owner; no GL work.
     explicit ParticleSystem(SceneObject* owner);
 

@@ -60,7 +60,7 @@ public:
     // construction, and the new framebuffer size after every resize.
     void setScreenSize(int width, int height);
 
-    std::string textureFile = "textLookupTable.png";
+    static constexpr const char* textureFile = "textLookupTable.png";
     int shadowWidth = 2;          // pixels the dark shadow of shadowed letters reaches down and right
     GLuint vertexBuffer = 0;      // corner positions, refilled at each draw
     GLuint uvBuffer = 0;          // corner texture coordinates, refilled at each draw

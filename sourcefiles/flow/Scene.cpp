@@ -10,9 +10,11 @@
 #include "Hud.h"
 #include "Laser.h"
 #include "Laserbeam.h"
+#include "ParticleSystem.h"
 #include "MeshStorage.h"
 #include "Seats.h"
 #include "StaticSceneObject.h"
+#include "TextRenderer.h"
 #include "TexturePreload.h"
 
 #include <algorithm>
@@ -81,6 +83,9 @@ void Scene::preloadTextures() const
     for (const char* name : sceneTextures)
         requests.push_back({loader.textureFolder + name, true});
     requests.push_back({loader.textureFolder + rampTexture, false});
+    // Then the objects' own: the flame thrower's fire, and the head-up display's letters last.
+    requests.push_back({loader.textureFolder + ParticleSystem::textureFile, true});
+    requests.push_back({loader.textureFolder + TextRenderer::textureFile, true});
     startTexturePreload(std::move(requests), texturesDecoded());
 }
 

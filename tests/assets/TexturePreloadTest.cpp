@@ -2,13 +2,16 @@
 // the upload would have made, lines included, and anything unexpected ends the preload instead of
 // handing over the wrong image.
 #include "AssetsTestSupport.h"
+#include "Fatal.h"
 #include "PngFiles.h"
 #include "TestSupport.h"
 #include "TexturePreload.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 using assetstest::ScratchFolder;
@@ -120,6 +123,24 @@ TEST_F(TexturePreloadTest, AnythingButTheNextImageEndsIt)
         EXPECT_FALSE(takePreloadedTexture(row.path, row.mipmapped, row.decodedSoFar).has_value());
         EXPECT_FALSE(takePreloadedTexture(shipped("Red.jpg"), true, 0).has_value());
     }
+}
+
+// A start-up that fails while the images are being decoded (a window that cannot be opened) ends
+// with its message and the fatal status: the image library's exit handlers used to free the image
+// the thread was copying, and the game died of a segmentation fault instead.
+TEST(TexturePreload, FatalExitWhileDecodingEndsAsAFatalExit)
+{
+    EXPECT_FATAL(
+        {
+            std::vector<TextureRequest> requests;
+            for (int i = 0; i < 40; ++i)
+                requests.push_back({shipped(i % 2 == 0 ? "bricks.jpg" : "textLookupTable.png"), true});
+            startTexturePreload(requests, 0);
+            // Into the decoding of the first images.
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            fatalError("Failed to open window");
+        },
+        "(^|\n)Failed to open window\n");
 }
 
 } // namespace
