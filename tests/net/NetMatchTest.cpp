@@ -23,6 +23,9 @@ namespace {
 
 // Start-up of a game on a loaded machine, and a generous bound on anything that should come soon.
 constexpr double startSeconds = 90.0;
+// A round of computer players to its end: under the sanitizers on a loaded machine the game runs
+// far slower than real time, and the last two cubes can take minutes to settle it.
+constexpr double roundSeconds = 200.0;
 
 // A UDP port nobody uses on the loopback interface right now.
 int freePort()
@@ -122,7 +125,7 @@ TEST(NetMatch, TwoMachinesAgreeOnEveryRound)
         // Three rounds begun on the client's screen: two whole ones between them.
         std::size_t at = 0;
         for (int round = 0; round < 3 && at != std::string::npos; ++round)
-            at = client->waitForLine("New Round", at, 200.0);
+            at = client->waitForLine("New Round", at, roundSeconds);
         ASSERT_NE(at, std::string::npos) << client->output();
         EXPECT_NE(client->output().find("\nBlue joined 127.0.0.1:" + std::to_string(joinPort) + ": plays Blue\n"),
                   std::string::npos) << client->output();
@@ -203,7 +206,7 @@ TEST(NetMatch, VanishedClientIsReplacedAndTheRoundEnds)
     killGame(*client);
     const std::size_t left = host->waitForLine("Blue left: the computer plays Blue", joined, 6.0);
     EXPECT_NE(left, std::string::npos) << host->output();
-    EXPECT_NE(host->waitForLine("New Round", left == std::string::npos ? joined : left, startSeconds), std::string::npos)
+    EXPECT_NE(host->waitForLine("New Round", left == std::string::npos ? joined : left, roundSeconds), std::string::npos)
         << host->output();
     EXPECT_FALSE(host->exited());
 }
