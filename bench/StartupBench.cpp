@@ -30,7 +30,6 @@
 #include "Scene.h"
 #include "ShadowMap.h"
 #include "SoundDevice.h"
-#include "SoundDevice.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -28,9 +28,9 @@
 #include "Scene.h"
 #include "Screenshot.h"
 #include "Seats.h"
-#include "SoundDevice.h"
 #include "SettingsFile.h"
 #include "ShadowMap.h"
+#include "SoundDevice.h"
 #include "WorldDigest.h"
 
 #include <algorithm>

@@ -2,7 +2,6 @@
 #include "AssetLoader.h"
 
 #include "Fatal.h"
-#include "ImageHeader.h"
 #include "InputFile.h"
 #include "MipChain.h"
 #include "ProgramCache.h"

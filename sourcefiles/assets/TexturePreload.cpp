@@ -45,7 +45,8 @@ public:
         return std::move(prepared[next++].image);
     }
 
-    // Whether every image it decoded has been handed over and it makes no more.
+    // Whether it has nothing more to hand over: every image asked for was, or it stopped and every
+    // image it made was.
     bool spent()
     {
         std::lock_guard<std::mutex> lock(mutex);

@@ -51,8 +51,9 @@ public:
     bool sphereInFrustum(float x, float y, float z, float radius) const;
 
     // level building
-    // Starts decoding loadTextures' images on a thread of their own, so that they are ready when
-    // it asks for them; needs no OpenGL context (TexturePreload.h).
+    // Starts decoding the images start-up loads (loadTextures' and then the flame's and the
+    // letters') on a thread of their own, so that they are ready when asked for; needs no OpenGL
+    // context (TexturePreload.h).
     void preloadTextures() const;
     void loadShaders();
     void loadTextures();
