@@ -16,9 +16,9 @@
 // What onPlayed hears before a winner's name when the winner's announcement plays.
 constexpr const char* announcementMark = "!";
 
-// Created by the first getInstance() during start-up and never destroyed. Opens the default
-// OpenAL device (which one is OpenAL Soft's choice, e.g. ALSOFT_DRIVERS; the game never picks a
-// driver), loads the whole catalogue of sounds from "Quorvel/Audiofiles/" and plays them by group
+// Created by the first getInstance() during start-up and never destroyed. Takes the default
+// OpenAL device that start-up opened ahead, or opens it (SoundDevice.h; which one is OpenAL
+// Soft's choice, e.g. ALSOFT_DRIVERS; the game never picks a driver), loads the whole catalogue of sounds from "Quorvel/Audiofiles/" and plays them by group
 // name, one sound of the group at random. In party mode "Boing", "Muh" and "Falling" play from
 // their "...Party" groups and a winner is cheered by "WinningParty" instead of the announcement.
 // A missing device, context or file ends the process. The sounds, the context and the device are
